@@ -1,0 +1,74 @@
+/*
+ * Tidewell.Client.API: the 17 functions of libclient_api_shared.so, the one
+ * contract between the program and the client library. C linkage; compiles as
+ * C11 and as C++20.
+ *
+ * Devices are numbered 0..count-1 in the order of the last scan, interfaces
+ * 0..count-1 within their device. Every function but tw_client_shutdown
+ * returns a Ttw_status, 0 (TW_STATUS_SUCCESS) on success.
+ *
+ * Usage:
+ *   uint16_t count = 0;
+ *   tw_client_init();
+ *   if (tw_scan_for_devices(&count) == TW_STATUS_SUCCESS) { ... }
+ *   tw_client_shutdown();
+ */
+#ifndef TIDEWELL_CLIENT_API_H
+#define TIDEWELL_CLIENT_API_H
+
+#include <stdint.h>
+
+#include "tidewell/types.h"
+
+#if defined(TW_CLIENT_API_BUILD)
+#define TW_API __attribute__((visibility("default")))
+#else
+#define TW_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Prepares the library and tries to reach the device service. */
+TW_API Ttw_status tw_client_init(void);
+/* Releases the library; harmless when repeated or without init. */
+TW_API void tw_client_shutdown(void);
+/* Scans; the devices found are indices 0..*device_count-1 until the next scan. */
+TW_API Ttw_status tw_scan_for_devices(uint16_t *device_count);
+/* The device's interfaces are indices 0..*interface_count-1. */
+TW_API Ttw_status tw_get_num_interfaces(uint16_t device, uint16_t *interface_count);
+/* The device name, UTF-8, NUL-terminated within buffer_size bytes. */
+TW_API Ttw_status tw_get_device_name(uint16_t device, char *buffer, uint64_t buffer_size);
+/* The interface name, UTF-8, NUL-terminated within buffer_size bytes. */
+TW_API Ttw_status tw_get_interface_name(uint16_t device, uint16_t interface_, char *buffer,
+                                        uint64_t buffer_size);
+/* The firmware version text, UTF-8, NUL-terminated within buffer_size bytes. */
+TW_API Ttw_status tw_get_firmware_version(uint16_t device, char *buffer, uint64_t buffer_size);
+/* Stores a new device name, given as NUL-terminated UTF-8. */
+TW_API Ttw_status tw_set_device_name(uint16_t device, const char *name);
+/* Stores a new interface name, given as NUL-terminated UTF-8. */
+TW_API Ttw_status tw_set_interface_name(uint16_t device, uint16_t interface_, const char *name);
+/* The device's serial number. */
+TW_API Ttw_status tw_get_serial_number(uint16_t device, uint64_t *serial);
+/* The device's firmware EAN. */
+TW_API Ttw_status tw_get_firmware_ean(uint16_t device, uint64_t *ean);
+/* The device's hardware EAN. */
+TW_API Ttw_status tw_get_hardware_ean(uint16_t device, uint64_t *ean);
+/* The interface's type and, for Ethernet, its link state and running link mode. */
+TW_API Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_,
+                                          Ttw_interface_status *status);
+/* The configured link-mode word (TW_ETH_LINK_MODE_ bits); 0 for non-Ethernet types. */
+TW_API Ttw_status tw_get_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t *mode);
+/* Configures the link modes; refused for non-Ethernet interfaces and impossible words. */
+TW_API Ttw_status tw_set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode);
+/* Makes the device identify itself. */
+TW_API Ttw_status tw_identify_device(uint16_t device);
+/* Makes one interface of the device identify itself. */
+TW_API Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TIDEWELL_CLIENT_API_H */

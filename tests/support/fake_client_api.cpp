@@ -1,0 +1,244 @@
+#include "fake_client_api.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tidewell/client_api.h"
+
+namespace fake_api {
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void reset()
+{
+    state() = State{};
+}
+
+std::vector<std::string> call_names()
+{
+    std::vector<std::string> names;
+    for (const Call &c : state().calls)
+        names.push_back(c.function);
+    return names;
+}
+
+std::ostream &operator<<(std::ostream &os, const Call &call)
+{
+    os << call.function << "(";
+    for (size_t i = 0; i < call.args.size(); ++i)
+        os << (i ? ", " : "") << call.args[i];
+    if (!call.text.empty() || call.function.find("set_") != std::string::npos)
+        os << (call.args.empty() ? "" : ", ") << '"' << call.text << '"';
+    return os << ")";
+}
+
+Ttw_interface_status eth_status(Ttw_interface_type type, Ttw_eth_link_state link_state,
+                                uint16_t mode)
+{
+    Ttw_interface_status s{};
+    s.type_ = type;
+    s.phy_interface.eth.link_state = link_state;
+    s.phy_interface.eth.link_mode = mode;
+    return s;
+}
+
+namespace {
+
+// Records the call and answers the status a test forced, if any.
+Ttw_status enter(Call call)
+{
+    State &s = state();
+    s.calls.push_back(call);
+    if (auto it = s.forced_status.find(call.function); it != s.forced_status.end())
+        return it->second;
+    if (s.status_hook)
+        return s.status_hook(call);
+    return TW_STATUS_SUCCESS;
+}
+
+Device *find_device(uint16_t device)
+{
+    auto &devices = state().devices;
+    return device < devices.size() ? &devices[device] : nullptr;
+}
+
+Ttw_status find_interface(uint16_t device, uint16_t interface_, Interface *&out)
+{
+    Device *d = find_device(device);
+    if (!d)
+        return TW_STATUS_UNKNOWN_DEVICE;
+    if (interface_ >= d->interfaces.size())
+        return TW_STATUS_UNKNOWN_INTERFACE;
+    out = &d->interfaces[interface_];
+    return TW_STATUS_SUCCESS;
+}
+
+void copy_out(const std::string &bytes, char *buffer, uint64_t size)
+{
+    std::string with_nul = bytes;
+    with_nul.push_back('\0');
+    const size_t n = std::min<uint64_t>(with_nul.size(), size);
+    std::memcpy(buffer, with_nul.data(), n);
+}
+
+} // namespace
+} // namespace fake_api
+
+using namespace fake_api;
+
+extern "C" {
+
+Ttw_status tw_client_init(void)
+{
+    return enter({"tw_client_init", {}, {}});
+}
+
+void tw_client_shutdown(void)
+{
+    state().calls.push_back({"tw_client_shutdown", {}, {}});
+}
+
+Ttw_status tw_scan_for_devices(uint16_t *device_count)
+{
+    if (Ttw_status st = enter({"tw_scan_for_devices", {}, {}}))
+        return st;
+    *device_count = static_cast<uint16_t>(state().devices.size());
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_get_num_interfaces(uint16_t device, uint16_t *interface_count)
+{
+    if (Ttw_status st = enter({"tw_get_num_interfaces", {device}, {}}))
+        return st;
+    Device *d = find_device(device);
+    if (!d)
+        return TW_STATUS_UNKNOWN_DEVICE;
+    *interface_count = static_cast<uint16_t>(d->interfaces.size());
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_get_device_name(uint16_t device, char *buffer, uint64_t buffer_size)
+{
+    if (Ttw_status st = enter({"tw_get_device_name", {device, buffer_size}, {}}))
+        return st;
+    Device *d = find_device(device);
+    if (!d)
+        return TW_STATUS_UNKNOWN_DEVICE;
+    copy_out(d->name, buffer, buffer_size);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_get_interface_name(uint16_t device, uint16_t interface_, char *buffer,
+                                 uint64_t buffer_size)
+{
+    if (Ttw_status st = enter({"tw_get_interface_name", {device, interface_, buffer_size}, {}}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_interface(device, interface_, i))
+        return st;
+    copy_out(i->name, buffer, buffer_size);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_get_firmware_version(uint16_t device, char *buffer, uint64_t buffer_size)
+{
+    if (Ttw_status st = enter({"tw_get_firmware_version", {device, buffer_size}, {}}))
+        return st;
+    Device *d = find_device(device);
+    if (!d)
+        return TW_STATUS_UNKNOWN_DEVICE;
+    copy_out(d->firmware_version, buffer, buffer_size);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_set_device_name(uint16_t device, const char *name)
+{
+    if (Ttw_status st = enter({"tw_set_device_name", {device}, name}))
+        return st;
+    Device *d = find_device(device);
+    if (!d)
+        return TW_STATUS_UNKNOWN_DEVICE;
+    d->name = name;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_set_interface_name(uint16_t device, uint16_t interface_, const char *name)
+{
+    if (Ttw_status st = enter({"tw_set_interface_name", {device, interface_}, name}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_interface(device, interface_, i))
+        return st;
+    i->name = name;
+    return TW_STATUS_SUCCESS;
+}
+
+#define FAKE_DEVICE_NUMBER(function, field)                   \
+    Ttw_status function(uint16_t device, uint64_t *out)       \
+    {                                                         \
+        if (Ttw_status st = enter({#function, {device}, {}})) \
+            return st;                                        \
+        Device *d = find_device(device);                      \
+        if (!d)                                               \
+            return TW_STATUS_UNKNOWN_DEVICE;                  \
+        *out = d->field;                                      \
+        return TW_STATUS_SUCCESS;                             \
+    }
+FAKE_DEVICE_NUMBER(tw_get_serial_number, serial)
+FAKE_DEVICE_NUMBER(tw_get_firmware_ean, firmware_ean)
+FAKE_DEVICE_NUMBER(tw_get_hardware_ean, hardware_ean)
+#undef FAKE_DEVICE_NUMBER
+
+Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status *status)
+{
+    if (Ttw_status st = enter({"tw_get_interface_status", {device, interface_}, {}}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_interface(device, interface_, i))
+        return st;
+    *status = i->status;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_get_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t *mode)
+{
+    if (Ttw_status st = enter({"tw_get_eth_interface_mode", {device, interface_}, {}}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_interface(device, interface_, i))
+        return st;
+    *mode = i->mode;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
+{
+    if (Ttw_status st = enter({"tw_set_eth_interface_mode", {device, interface_, mode}, {}}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_interface(device, interface_, i))
+        return st;
+    i->mode = mode;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_identify_device(uint16_t device)
+{
+    if (Ttw_status st = enter({"tw_identify_device", {device}, {}}))
+        return st;
+    return find_device(device) ? TW_STATUS_SUCCESS : TW_STATUS_UNKNOWN_DEVICE;
+}
+
+Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_)
+{
+    if (Ttw_status st = enter({"tw_identify_interface", {device, interface_}, {}}))
+        return st;
+    Interface *i = nullptr;
+    return find_interface(device, interface_, i);
+}
+
+} // extern "C"

@@ -1,0 +1,13 @@
+// GoogleTest main shared by every test executable. Widget tests create a
+// QApplication; without a display that aborts unless the offscreen platform is
+// chosen before, also while CTest lists the tests.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
