@@ -56,4 +56,3 @@ if grep -E -- ' -> [0-9]+|Scan for devices failed' "$work/console.txt"; then
   fail "the console holds diagnostic lines"
 fi
 echo "real window: screenshot $shot with $colours colours; console clean"
-echo "1 passed, 0 failed"
