@@ -1,0 +1,73 @@
+// The four messages of the protocol and their payload encoding. A connection
+// opens with Hello / HelloReply; after that every library call is one Request
+// answered by one Reply. Pure: no sockets, no clocks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "protocol/operation.h"
+#include "tidewell/types.h"
+
+namespace protocol {
+
+// Raised when a message changes incompatibly; see README.md for the rule.
+inline constexpr uint16_t kProtocolVersion = 1;
+// "PLNV": tells a stray connection from a client at the first bytes.
+inline constexpr std::array<uint8_t, 4> kHelloMagic{'P', 'L', 'N', 'V'};
+// Longest text field; names are shorter, but the service wants to see an
+// overlong name in order to refuse it precisely.
+inline constexpr size_t kMaxTextSize = 1024;
+
+enum class MessageKind : uint8_t { hello = 1, hello_reply = 2, request = 3, reply = 4 };
+
+struct Hello {
+    uint16_t client_version = kProtocolVersion;
+    bool operator==(const Hello &) const = default;
+};
+
+struct HelloReply {
+    Ttw_status status = TW_STATUS_SUCCESS;  // non-zero: the service closes the connection
+    uint16_t service_version = kProtocolVersion;
+    uint16_t min_client_version = kProtocolVersion;
+    bool operator==(const HelloReply &) const = default;
+};
+
+struct Request {
+    Operation op = Operation::scan_for_devices;
+    uint16_t device = 0;      // sent when the operation has field_device
+    uint16_t interface_ = 0;  // field_interface
+    uint16_t mode = 0;        // field_mode
+    std::string text;         // field_text
+    bool operator==(const Request &) const = default;
+};
+
+struct Reply {
+    Operation op = Operation::scan_for_devices;
+    Ttw_status status = TW_STATUS_SUCCESS;
+    // On success, the one result the operation's layout names:
+    uint16_t value16 = 0;                        // ResultKind::u16
+    uint64_t value64 = 0;                        // ResultKind::u64
+    std::string text;                            // ResultKind::text
+    std::array<uint8_t, 7> interface_status{};   // ResultKind::interface_status
+    bool operator==(const Reply &) const = default;
+};
+
+using Message = std::variant<Hello, HelloReply, Request, Reply>;
+
+// The payload of a frame for the message (not yet framed).
+std::vector<uint8_t> encode_message(const Message &message);
+
+// Decodes one frame payload. Nothing for an unknown kind or operation, a field
+// cut short, a text above kMaxTextSize, a wrong magic or trailing bytes.
+std::optional<Message> decode_message(std::span<const uint8_t> payload);
+
+// Framed encoding, ready to send.
+std::vector<uint8_t> encode_framed(const Message &message);
+
+} // namespace protocol

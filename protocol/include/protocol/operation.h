@@ -1,0 +1,58 @@
+// The operations a request can ask for, one per library function that talks to
+// the service, with the fields each request carries and the result each reply
+// carries on success.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace protocol {
+
+enum class Operation : uint8_t {
+    scan_for_devices = 1,
+    get_num_interfaces = 2,
+    get_device_name = 3,
+    get_interface_name = 4,
+    get_firmware_version = 5,
+    set_device_name = 6,
+    set_interface_name = 7,
+    get_serial_number = 8,
+    get_firmware_ean = 9,
+    get_hardware_ean = 10,
+    get_interface_status = 11,
+    get_eth_interface_mode = 12,
+    set_eth_interface_mode = 13,
+    identify_device = 14,
+    identify_interface = 15,
+};
+
+// Request fields, in this order on the wire when present.
+enum RequestField : uint8_t {
+    field_device = 0x01,     // u16
+    field_interface = 0x02,  // u16
+    field_mode = 0x04,       // u16
+    field_text = 0x08,       // u16 length + UTF-8 bytes
+};
+
+// What a successful reply carries after its status.
+enum class ResultKind : uint8_t {
+    none,
+    u16,              // a count or a mode word
+    u64,              // a serial number or an EAN
+    text,             // u16 length + UTF-8 bytes
+    interface_status, // the 7-byte interface status record
+};
+
+struct OperationLayout {
+    uint8_t request_fields = 0;
+    ResultKind result = ResultKind::none;
+};
+
+// The layout of a known operation code; nothing for an unknown one.
+std::optional<OperationLayout> layout_of(uint8_t code);
+
+// The library function name of an operation, e.g. "tw_get_device_name".
+std::string_view operation_name(Operation op);
+
+} // namespace protocol

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "protocol/frame.h"
+
+using namespace protocol;
+
+namespace {
+std::vector<uint8_t> header(uint32_t size)
+{
+    return {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size >> 16),
+            static_cast<uint8_t>(size >> 24)};
+}
+} // namespace
+
+TEST(Frame, RoundTripLeavesFollowingBytesAlone)
+{
+    const std::vector<uint8_t> payload{1, 2, 3};
+    auto stream = encode_frame(payload);
+    ASSERT_EQ(stream, (std::vector<uint8_t>{3, 0, 0, 0, 1, 2, 3}));
+    stream.push_back(0xAA);  // the start of the next frame
+    const FrameScan scan = scan_frame(stream);
+    ASSERT_EQ(scan.status, FrameStatus::complete);
+    EXPECT_EQ(scan.frame_size, 7u);
+    EXPECT_EQ(std::vector<uint8_t>(scan.payload.begin(), scan.payload.end()), payload);
+}
+
+TEST(Frame, EveryPrefixOfAFrameIsIncomplete)
+{
+    const auto stream = encode_frame(std::vector<uint8_t>{9, 8, 7, 6});
+    for (size_t size = 0; size < stream.size(); ++size)
+        EXPECT_EQ(scan_frame(std::span(stream).first(size)).status, FrameStatus::incomplete) << size;
+}
+
+TEST(Frame, LengthIsJudgedBeforeThePayloadArrives)
+{
+    EXPECT_EQ(scan_frame(header(0)).status, FrameStatus::empty);
+    EXPECT_EQ(scan_frame(header(kMaxPayloadSize + 1)).status, FrameStatus::oversized);
+    EXPECT_EQ(scan_frame(header(0xFFFFFFFFu)).status, FrameStatus::oversized);
+    EXPECT_EQ(scan_frame(header(kMaxPayloadSize)).status, FrameStatus::incomplete);
+}
+
+TEST(Frame, EncodingRefusesAnOversizedPayload)
+{
+    const std::vector<uint8_t> payload(kMaxPayloadSize + 1, 0);
+    EXPECT_THROW(encode_frame(payload), std::length_error);
+    EXPECT_NO_THROW(encode_frame(std::span(payload).first(kMaxPayloadSize)));
+}

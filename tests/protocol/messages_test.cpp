@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "protocol/messages.h"
+
+using namespace protocol;
+
+namespace {
+
+Request request(Operation op, uint16_t device = 0, uint16_t interface_ = 0, uint16_t mode = 0, std::string text = {})
+{
+    return Request{op, device, interface_, mode, std::move(text)};
+}
+
+Reply reply(Operation op, Ttw_status status)
+{
+    Reply r;
+    r.op = op;
+    r.status = status;
+    return r;
+}
+
+} // namespace
+
+TEST(Messages, EveryMessageSurvivesARoundTrip)
+{
+    Reply name = reply(Operation::get_device_name, TW_STATUS_SUCCESS);
+    name.text = "Pellion \xC3\xA9";
+    Reply serial = reply(Operation::get_serial_number, TW_STATUS_SUCCESS);
+    serial.value64 = 0x0123456789ABCDEFull;
+    Reply count = reply(Operation::scan_for_devices, TW_STATUS_SUCCESS);
+    count.value16 = 3;
+    Reply status = reply(Operation::get_interface_status, TW_STATUS_SUCCESS);
+    status.interface_status = {0, 0, 1, 0, 0x86, 0x02, 0};
+
+    const std::vector<Message> messages{
+        Hello{7},
+        HelloReply{TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE, 3, 2},
+        request(Operation::scan_for_devices),
+        request(Operation::set_interface_name, 2, 5, 0, "Port A"),
+        request(Operation::set_eth_interface_mode, 1, 0, 0x0486),
+        request(Operation::set_device_name, 1, 0, 0, std::string(kMaxTextSize, 'x')),
+        name, serial, count, status,
+        reply(Operation::identify_device, TW_STATUS_SUCCESS),
+        reply(Operation::get_device_name, TW_STATUS_UNKNOWN_DEVICE),
+    };
+    for (const Message &message : messages) {
+        const auto decoded = decode_message(encode_message(message));
+        ASSERT_TRUE(decoded.has_value()) << message.index();
+        EXPECT_EQ(*decoded, message);
+    }
+}
+
+TEST(Messages, KnownBytesOnTheWire)
+{
+    EXPECT_EQ(encode_message(Hello{1}), (std::vector<uint8_t>{1, 'P', 'L', 'N', 'V', 1, 0}));
+    EXPECT_EQ(encode_message(request(Operation::get_interface_name, 0x0102, 3)),
+              (std::vector<uint8_t>{3, 4, 0x02, 0x01, 3, 0}));
+    // A failed reply carries no result, even for an operation that has one.
+    EXPECT_EQ(encode_message(reply(Operation::get_serial_number, TW_STATUS_UNKNOWN_DEVICE)),
+              (std::vector<uint8_t>{4, 8, 202, 0}));
+}
+
+TEST(Messages, MalformedPayloadsAreRefused)
+{
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> payload;
+    };
+    const std::vector<Case> cases{
+        {"empty", {}},
+        {"unknown kind", {9}},
+        {"kind zero", {0}},
+        {"wrong magic", {1, 'X', 'L', 'N', 'V', 1, 0}},
+        {"hello cut short", {1, 'P', 'L', 'N', 'V', 1}},
+        {"unknown operation", {3, 99}},
+        {"operation zero", {3, 0}},
+        {"request field missing", {3, 4, 1, 0, 3}},
+        {"trailing byte", {3, 1, 0}},
+        {"text length past the end", {3, 6, 0, 0, 10, 0, 'a'}},
+        {"text above the limit", [] {
+             std::vector<uint8_t> p{3, 6, 0, 0, 0x01, 0x04};  // 1025 bytes claimed
+             p.resize(p.size() + kMaxTextSize + 1, 'a');
+             return p;
+         }()},
+        {"reply without status", {4, 1, 0}},
+        {"successful reply without result", {4, 8, 0, 0, 1, 2, 3}},
+        {"status record cut short", {4, 11, 0, 0, 1, 2, 3, 4, 5, 6}},
+        {"failed reply with a result", {4, 8, 202, 0, 1}},
+    };
+    for (const Case &c : cases)
+        EXPECT_FALSE(decode_message(c.payload).has_value()) << c.what;
+}
+
+TEST(Messages, EveryOperationHasALayoutAndAName)
+{
+    for (uint8_t code = 1; code <= 15; ++code) {
+        ASSERT_TRUE(layout_of(code).has_value()) << int(code);
+        EXPECT_TRUE(operation_name(static_cast<Operation>(code)).starts_with("tw_"));
+    }
+    EXPECT_FALSE(layout_of(0).has_value());
+    EXPECT_FALSE(layout_of(16).has_value());
+}
