@@ -70,9 +70,11 @@ uint16_t resolve_roles(const RoleStance &a, const RoleStance &b, const LinkEnd &
         return a.role;
     if (b.role != 0 && a.role == 0)
         return other_role(b.role);
-    // Equal preferences or none: the smaller key leads, so tests repeat.
-    return end_a.tie_breaker <= end_b.tie_breaker ? TW_ETH_LINK_MODE_LEADER
-                                                  : TW_ETH_LINK_MODE_FOLLOWER;
+    // Equal preferences or none: the lower serial number leads, so tests repeat.
+    const bool a_leads = end_a.serial_number != end_b.serial_number
+                             ? end_a.serial_number < end_b.serial_number
+                             : end_a.interface_index <= end_b.interface_index;
+    return a_leads ? TW_ETH_LINK_MODE_LEADER : TW_ETH_LINK_MODE_FOLLOWER;
 }
 
 LinkResolution down(LinkOutcome why)

@@ -12,9 +12,10 @@
 struct LinkEnd {
     Ttw_interface_type type = TW_INTERFACE_T1;
     uint16_t configured_mode = 0;  // the word tw_set_eth_interface_mode stored
-    // Decides between two free ends with equal preferences: the smaller key
-    // leads. The service passes the serial number and interface index.
-    std::string_view tie_breaker;
+    // Decide between two free ends with equal preferences: the end with the
+    // lower serial number leads (the lower interface index on one device).
+    uint64_t serial_number = 0;
+    uint16_t interface_index = 0;
 };
 
 // Why a link is down; Up when it is not.

@@ -32,7 +32,7 @@ struct LinkCase {
     uint16_t running_b;
 };
 
-// End a carries the smaller tie-breaker, so it leads whenever nothing else decides.
+// End a carries the lower serial number, so it leads whenever nothing else decides.
 constexpr LinkCase kCases[] = {
     // Both ends negotiate: the fastest common speed.
     {"aneg-both-speeds", T1, AN | FD | M100 | M1000 | L, T1, AN | FD | M100 | M1000 | F,
@@ -118,7 +118,7 @@ TEST_P(LinkResolutionTable, ResolvesBothEnds)
 {
     const LinkCase &c = GetParam();
     const LinkResolution r =
-        resolve_link({c.type_a, c.mode_a, "A0001/0"}, {c.type_b, c.mode_b, "B0002/0"});
+        resolve_link({c.type_a, c.mode_a, 1001, 0}, {c.type_b, c.mode_b, 1002, 0});
     EXPECT_EQ(r.outcome, c.outcome) << link_outcome_text(r.outcome);
     EXPECT_EQ(r.running_mode_a, c.running_a);
     EXPECT_EQ(r.running_mode_b, c.running_b);
@@ -128,7 +128,7 @@ TEST_P(LinkResolutionTable, ResolvesBothEnds)
     // Swapping the cable's ends changes nothing but which side the tie-breaker
     // favours; keep the keys with their ends so the answer must mirror.
     const LinkResolution mirrored =
-        resolve_link({c.type_b, c.mode_b, "B0002/0"}, {c.type_a, c.mode_a, "A0001/0"});
+        resolve_link({c.type_b, c.mode_b, 1002, 0}, {c.type_a, c.mode_a, 1001, 0});
     EXPECT_EQ(mirrored.outcome, c.outcome);
     EXPECT_EQ(mirrored.running_mode_a, c.running_b);
     EXPECT_EQ(mirrored.running_mode_b, c.running_a);
@@ -146,12 +146,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkResolutionTable, ::testing::ValuesIn(kCases)
 TEST(LinkResolution, TieBreakerDecidesWhoLeadsBetweenEqualEnds)
 {
     const uint16_t free_word = AN | M1000 | L | F;
-    const LinkResolution smaller_first =
-        resolve_link({T1, free_word, "SN100"}, {T1, free_word, "SN200"});
-    const LinkResolution larger_first =
-        resolve_link({T1, free_word, "SN300"}, {T1, free_word, "SN200"});
-    EXPECT_EQ(smaller_first.running_mode_a & (L | F), L);
-    EXPECT_EQ(larger_first.running_mode_a & (L | F), F);
+    auto a_role = [free_word](LinkEnd a, LinkEnd b) {
+        a.type = b.type = T1;
+        a.configured_mode = b.configured_mode = free_word;
+        return resolve_link(a, b).running_mode_a & (L | F);
+    };
+    // Serial numbers compare as numbers, not as texts.
+    EXPECT_EQ(a_role({.serial_number = 9}, {.serial_number = 10}), L);
+    EXPECT_EQ(a_role({.serial_number = 300}, {.serial_number = 200}), F);
+    // A cable looped between two ports of one device: the lower port leads.
+    EXPECT_EQ(a_role({.serial_number = 7, .interface_index = 3}, {.serial_number = 7, .interface_index = 1}), F);
 }
 
 TEST(LinkResolution, UncabledIsDown)
