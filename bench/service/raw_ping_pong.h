@@ -1,0 +1,51 @@
+// The floor a library call is measured against: one request frame and one reply
+// frame of fixed sizes over a plain AF_UNIX stream socket, answered by a thread
+// that does nothing but echo the prepared reply.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+class RawPingPongServer {
+public:
+    // Listens on `socket_path` and answers every frame it reads with `reply`
+    // (a whole frame, header included).
+    RawPingPongServer(std::filesystem::path socket_path, std::vector<uint8_t> reply);
+    ~RawPingPongServer();
+    RawPingPongServer(const RawPingPongServer &) = delete;
+    RawPingPongServer &operator=(const RawPingPongServer &) = delete;
+
+    const std::filesystem::path &socket_path() const { return socket_path_; }
+
+private:
+    void serve();
+
+    std::filesystem::path socket_path_;
+    std::vector<uint8_t> reply_;
+    int listen_fd_ = -1;
+    std::jthread thread_;
+};
+
+// A connected client: sends a prepared request frame and reads one reply frame.
+class RawPingPongClient {
+public:
+    explicit RawPingPongClient(const std::filesystem::path &socket_path);
+    ~RawPingPongClient();
+    RawPingPongClient(const RawPingPongClient &) = delete;
+    RawPingPongClient &operator=(const RawPingPongClient &) = delete;
+
+    // One round trip; false when the connection failed.
+    bool round_trip(const std::vector<uint8_t> &request);
+
+private:
+    int fd_ = -1;
+    std::vector<uint8_t> buffer_;
+};
+
+// Reads one length-prefixed frame (u32 little-endian length, then payload)
+// into `buffer`; false on a closed or failed socket.
+bool read_frame(int fd, std::vector<uint8_t> &buffer);
+// Writes all of `bytes`; false on a failed socket.
+bool write_all(int fd, const std::vector<uint8_t> &bytes);
