@@ -1,0 +1,210 @@
+// The 17 exported functions: argument checks, one request each, and the
+// result copied out. No exception crosses the C boundary.
+#include "tidewell/client_api.h"
+
+#include <cstring>
+#include <new>
+
+#include "library_session.h"
+
+using protocol::Operation;
+using protocol::Reply;
+using protocol::Request;
+
+namespace {
+
+template <typename Body>
+Ttw_status guarded(Body body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        return TW_STATUS_UNABLE_TO_ALLOCATE_MEMORY;
+    } catch (...) {
+        return TW_STATUS_UNSPECIFIED_ERROR;
+    }
+}
+
+Request request(Operation op, uint16_t device = 0, uint16_t interface_ = 0)
+{
+    Request r;
+    r.op = op;
+    r.device = device;
+    r.interface_ = interface_;
+    return r;
+}
+
+// A call whose only result is its status.
+Ttw_status call_plain(const Request &req)
+{
+    return guarded([&] {
+        Reply reply;
+        return library_session().call(req, reply);
+    });
+}
+
+Ttw_status call_u16(const Request &req, uint16_t *out)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!out)
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status = library_session().call(req, reply);
+        if (status == TW_STATUS_SUCCESS)
+            *out = reply.value16;
+        return status;
+    });
+}
+
+Ttw_status call_u64(const Request &req, uint64_t *out)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!out)
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status = library_session().call(req, reply);
+        if (status == TW_STATUS_SUCCESS)
+            *out = reply.value64;
+        return status;
+    });
+}
+
+// Copies the text with its NUL when it fits; otherwise leaves an empty string
+// (when there is room for the NUL at all) and reports BUFFER_TOO_SMALL, so the
+// caller never reads a cut-off name as if it were whole.
+Ttw_status call_text(const Request &req, char *buffer, uint64_t buffer_size)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!buffer)
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status = library_session().call(req, reply);
+        if (status != TW_STATUS_SUCCESS)
+            return status;
+        if (reply.text.size() >= buffer_size) {
+            if (buffer_size > 0)
+                buffer[0] = '\0';
+            return TW_STATUS_BUFFER_TOO_SMALL;
+        }
+        std::memcpy(buffer, reply.text.data(), reply.text.size());
+        buffer[reply.text.size()] = '\0';
+        return TW_STATUS_SUCCESS;
+    });
+}
+
+Ttw_status call_set_name(Request req, const char *name)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!name)
+            return TW_STATUS_INVALID_ARGUMENT;
+        // Look no further than one byte past the longest text the protocol carries.
+        const size_t size = strnlen(name, protocol::kMaxTextSize + 1);
+        if (size > protocol::kMaxTextSize)
+            return TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT;
+        req.text.assign(name, size);
+        Reply reply;
+        return library_session().call(req, reply);
+    });
+}
+
+} // namespace
+
+extern "C" {
+
+Ttw_status tw_client_init(void)
+{
+    return guarded([] { return library_session().init(); });
+}
+
+void tw_client_shutdown(void)
+{
+    library_session().shutdown();
+}
+
+Ttw_status tw_scan_for_devices(uint16_t *device_count)
+{
+    return call_u16(request(Operation::scan_for_devices), device_count);
+}
+
+Ttw_status tw_get_num_interfaces(uint16_t device, uint16_t *interface_count)
+{
+    return call_u16(request(Operation::get_num_interfaces, device), interface_count);
+}
+
+Ttw_status tw_get_device_name(uint16_t device, char *buffer, uint64_t buffer_size)
+{
+    return call_text(request(Operation::get_device_name, device), buffer, buffer_size);
+}
+
+Ttw_status tw_get_interface_name(uint16_t device, uint16_t interface_, char *buffer, uint64_t buffer_size)
+{
+    return call_text(request(Operation::get_interface_name, device, interface_), buffer, buffer_size);
+}
+
+Ttw_status tw_get_firmware_version(uint16_t device, char *buffer, uint64_t buffer_size)
+{
+    return call_text(request(Operation::get_firmware_version, device), buffer, buffer_size);
+}
+
+Ttw_status tw_set_device_name(uint16_t device, const char *name)
+{
+    return call_set_name(request(Operation::set_device_name, device), name);
+}
+
+Ttw_status tw_set_interface_name(uint16_t device, uint16_t interface_, const char *name)
+{
+    return call_set_name(request(Operation::set_interface_name, device, interface_), name);
+}
+
+Ttw_status tw_get_serial_number(uint16_t device, uint64_t *serial)
+{
+    return call_u64(request(Operation::get_serial_number, device), serial);
+}
+
+Ttw_status tw_get_firmware_ean(uint16_t device, uint64_t *ean)
+{
+    return call_u64(request(Operation::get_firmware_ean, device), ean);
+}
+
+Ttw_status tw_get_hardware_ean(uint16_t device, uint64_t *ean)
+{
+    return call_u64(request(Operation::get_hardware_ean, device), ean);
+}
+
+Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status *status)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!status)
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status result =
+            library_session().call(request(Operation::get_interface_status, device, interface_), reply);
+        if (result == TW_STATUS_SUCCESS)
+            std::memcpy(status, reply.interface_status.data(), sizeof *status);
+        return result;
+    });
+}
+
+Ttw_status tw_get_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t *mode)
+{
+    return call_u16(request(Operation::get_eth_interface_mode, device, interface_), mode);
+}
+
+Ttw_status tw_set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
+{
+    Request req = request(Operation::set_eth_interface_mode, device, interface_);
+    req.mode = mode;
+    return call_plain(req);
+}
+
+Ttw_status tw_identify_device(uint16_t device)
+{
+    return call_plain(request(Operation::identify_device, device));
+}
+
+Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_)
+{
+    return call_plain(request(Operation::identify_interface, device, interface_));
+}
+
+} // extern "C"

@@ -1,0 +1,110 @@
+#include "library_session.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "failure_policy.h"
+#include "protocol/socket_path.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultCallTimeout{2000};
+// "About once a second": a little under, so a caller that retries every
+// second (the window's empty-tree refresh) gets a real attempt each time.
+constexpr std::chrono::milliseconds kReconnectHoldOff{900};
+
+std::chrono::milliseconds call_timeout_from_environment()
+{
+    const char *text = std::getenv("PELLION_CALL_TIMEOUT_MS");
+    if (!text || !*text)
+        return kDefaultCallTimeout;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value <= 0 || value > 600000)
+        return kDefaultCallTimeout;
+    return std::chrono::milliseconds(value);
+}
+
+} // namespace
+
+LibrarySession &library_session()
+{
+    static LibrarySession session;
+    return session;
+}
+
+Ttw_status LibrarySession::init()
+{
+    std::lock_guard lock(mutex_);
+    if (!initialised_) {
+        initialised_ = true;
+        socket_path_ = protocol::default_socket_path(std::getenv("PELLION_SERVICE_SOCKET"),
+                                                     std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+        call_timeout_ = call_timeout_from_environment();
+        retry_at_ = {};
+        last_failure_ = TW_STATUS_SUCCESS;
+    }
+    if (channel_.is_open())
+        return TW_STATUS_SUCCESS;
+    // An explicit init is always allowed one real attempt.
+    retry_at_ = {};
+    const Deadline deadline(call_timeout_);
+    return settle(ensure_connected(deadline));
+}
+
+void LibrarySession::shutdown()
+{
+    std::lock_guard lock(mutex_);
+    channel_.close();
+    initialised_ = false;
+}
+
+Ttw_status LibrarySession::ensure_connected(const Deadline &deadline)
+{
+    if (channel_.is_open() && channel_.is_stale())
+        channel_.close();  // the service went away or restarted since the last call
+    if (channel_.is_open())
+        return TW_STATUS_SUCCESS;
+    if (std::chrono::steady_clock::now() < retry_at_)
+        return last_failure_;  // fail fast while the service stays unreachable
+    return channel_.open(socket_path_, deadline);
+}
+
+Ttw_status LibrarySession::settle(Ttw_status status)
+{
+    if (drops_connection(status))
+        channel_.close();
+    if (holds_off_reconnect(status)) {
+        retry_at_ = std::chrono::steady_clock::now() + kReconnectHoldOff;
+        last_failure_ = status;
+    } else if (status == TW_STATUS_SUCCESS || !drops_connection(status)) {
+        retry_at_ = {};
+    }
+    return status;
+}
+
+Ttw_status LibrarySession::call(const protocol::Request &request, protocol::Reply &reply)
+{
+    std::lock_guard lock(mutex_);
+    if (!initialised_)
+        return TW_STATUS_INVALID_USAGE;
+    const Deadline deadline(call_timeout_);
+    const bool was_holding_off = !channel_.is_open() && std::chrono::steady_clock::now() < retry_at_;
+    Ttw_status status = ensure_connected(deadline);
+    if (status != TW_STATUS_SUCCESS)
+        return was_holding_off ? status : settle(status);
+    status = channel_.send(request, deadline);
+    protocol::Message answer;
+    if (status == TW_STATUS_SUCCESS)
+        status = channel_.receive(answer, deadline);
+    if (status == TW_STATUS_SUCCESS) {
+        const auto *decoded = std::get_if<protocol::Reply>(&answer);
+        if (!decoded || decoded->op != request.op) {
+            status = TW_STATUS_PROTOCOL_ERROR;
+        } else {
+            reply = *decoded;
+            status = reply.status;
+        }
+    }
+    return settle(status);
+}

@@ -1,0 +1,42 @@
+// The library's one piece of state: initialised or not, the connection to the
+// service, and when it may next try to reach an unreachable service. Turns a
+// request into a reply within the call's deadline.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "message_channel.h"
+#include "protocol/messages.h"
+
+class LibrarySession {
+public:
+    // Prepares the library and tries to connect. Stays initialised whatever
+    // the connection attempt returns.
+    Ttw_status init();
+    // Closes the connection and forgets everything; harmless when repeated.
+    void shutdown();
+
+    // One request and its reply. Fails with TW_STATUS_INVALID_USAGE before init
+    // or after shutdown; otherwise the status of the transport or the service.
+    // `reply` is valid when the status is 0.
+    Ttw_status call(const protocol::Request &request, protocol::Reply &reply);
+
+private:
+    // Opens the channel unless it is open and fit; honours the hold-off.
+    Ttw_status ensure_connected(const Deadline &deadline);
+    // Applies the failure policy to a finished call's status.
+    Ttw_status settle(Ttw_status status);
+
+    std::mutex mutex_;
+    bool initialised_ = false;
+    std::string socket_path_;
+    std::chrono::milliseconds call_timeout_{2000};
+    MessageChannel channel_;
+    std::chrono::steady_clock::time_point retry_at_{};
+    Ttw_status last_failure_ = TW_STATUS_SUCCESS;
+};
+
+// The process's one session.
+LibrarySession &library_session();

@@ -1,0 +1,33 @@
+// The devices as the request handler sees them: one method per library
+// operation, each answering a status. The simulated devices are one backend;
+// wrappers (fault injection) or other device sources implement the same class.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tidewell/types.h"
+
+class DeviceBackend {
+public:
+    virtual ~DeviceBackend() = default;
+
+    // The number of devices now; indices 0..count-1 are valid until the next scan.
+    virtual Ttw_status scan_for_devices(uint16_t &count) = 0;
+    virtual Ttw_status num_interfaces(uint16_t device, uint16_t &count) = 0;
+    virtual Ttw_status device_name(uint16_t device, std::string &name) = 0;
+    virtual Ttw_status interface_name(uint16_t device, uint16_t interface_, std::string &name) = 0;
+    virtual Ttw_status firmware_version(uint16_t device, std::string &version) = 0;
+    // A set returns 0 only once the change is durable; a refused set changes nothing.
+    virtual Ttw_status set_device_name(uint16_t device, const std::string &name) = 0;
+    virtual Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name) = 0;
+    virtual Ttw_status serial_number(uint16_t device, uint64_t &serial) = 0;
+    virtual Ttw_status firmware_ean(uint16_t device, uint64_t &ean) = 0;
+    virtual Ttw_status hardware_ean(uint16_t device, uint64_t &ean) = 0;
+    virtual Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) = 0;
+    // The configured mode word; 0 for a non-Ethernet interface.
+    virtual Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) = 0;
+    virtual Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode) = 0;
+    virtual Ttw_status identify_device(uint16_t device) = 0;
+    virtual Ttw_status identify_interface(uint16_t device, uint16_t interface_) = 0;
+};

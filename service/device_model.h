@@ -1,0 +1,37 @@
+// The simulated devices the service owns: what the configuration describes and
+// what the library reads and changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tidewell/types.h"
+
+// One end of a cable, by position in the device set.
+struct InterfaceRef {
+    size_t device = 0;
+    size_t interface_ = 0;
+    bool operator==(const InterfaceRef &) const = default;
+};
+
+struct SimInterface {
+    std::string name;
+    Ttw_interface_type type = TW_INTERFACE_T1;
+    uint16_t configured_mode = 0;        // 0 for the non-Ethernet types
+    std::optional<InterfaceRef> cable;   // the other end, when cabled
+};
+
+struct SimDevice {
+    std::string name;
+    uint64_t serial = 0;
+    std::string firmware_version;
+    uint64_t firmware_ean = 0;
+    uint64_t hardware_ean = 0;
+    std::vector<SimInterface> interfaces;
+};
+
+// Devices in scan order: index i is device i for the library.
+using DeviceSet = std::vector<SimDevice>;

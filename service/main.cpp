@@ -1,0 +1,74 @@
+// pellion-service: serves simulated Pellion devices to the client library.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "config_parser.h"
+#include "demo_config.h"
+#include "listening_socket.h"
+#include "persisted_state.h"
+#include "service_log.h"
+#include "service_options.h"
+#include "service_server.h"
+#include "signal_pipe.h"
+#include "simulated_backend.h"
+#include "state_store.h"
+
+namespace {
+
+// Many clients need many descriptors; take what the hard limit allows.
+void raise_descriptor_limit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const OptionsResult parsed = parse_service_options(argc, argv);
+    if (parsed.exit_now)
+        return parsed.exit_code;
+    const ServiceOptions &options = parsed.options;
+
+    const ConfigResult config = options.config_path.empty() ? parse_config(demo_config_text(), "demo set")
+                                                            : load_config_file(options.config_path);
+    if (!config.ok()) {
+        log_event("configuration error: " + config.error);
+        return 2;
+    }
+
+    StateStore store(options.state_path);
+    std::string error;
+    if (!store.load(error)) {
+        log_event(error);
+        return 1;
+    }
+    DeviceSet devices = config.devices;
+    apply_state(devices, store.state());
+
+    if (!install_signal_pipe()) {
+        log_event("cannot set up signal handling");
+        return 1;
+    }
+    raise_descriptor_limit();
+    ListeningSocket socket;
+    if (!socket.open(options.socket_path, error)) {
+        log_event(error);
+        return 1;
+    }
+
+    SimulatedBackend backend(std::move(devices), store);
+    log_event("serving " + std::to_string(backend.devices().size()) + " devices from " +
+              (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
+              options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
+    ServiceServer server(socket.fd(), backend, options.min_client_protocol);
+    server.run();
+    log_event("stopped");
+    return 0;
+}

@@ -1,0 +1,18 @@
+// What the service accepts as a device or interface name.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "tidewell/types.h"
+
+inline constexpr size_t kMaxNameBytes = 63;
+
+// 0 for a valid name: 1 to 63 bytes of UTF-8 without control characters.
+// Otherwise TW_STATUS_INVALID_ARGUMENT (empty, or a control character),
+// TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT (above 63 bytes) or
+// TW_STATUS_INVALID_UTF8 (malformed, overlong or surrogate sequences).
+Ttw_status check_name(std::string_view name);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
+bool is_valid_utf8(std::string_view text);

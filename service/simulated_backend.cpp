@@ -1,0 +1,201 @@
+#include "simulated_backend.h"
+
+#include <cstdio>
+
+#include "link_state.h"
+#include "mode_rules.h"
+#include "name_rules.h"
+#include "service_log.h"
+
+SimulatedBackend::SimulatedBackend(DeviceSet devices, StateStore &store) : devices_(std::move(devices)), store_(store) {}
+
+Ttw_status SimulatedBackend::find(uint16_t device, SimDevice *&found)
+{
+    if (device >= devices_.size())
+        return TW_STATUS_UNKNOWN_DEVICE;
+    found = &devices_[device];
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::find(uint16_t device, uint16_t interface_, SimInterface *&found)
+{
+    SimDevice *owner = nullptr;
+    if (const Ttw_status status = find(device, owner))
+        return status;
+    if (interface_ >= owner->interfaces.size())
+        return TW_STATUS_UNKNOWN_INTERFACE;
+    found = &owner->interfaces[interface_];
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::persist(const PersistedState &next, const std::string &what)
+{
+    std::string error;
+    if (!store_.replace(next, error)) {
+        log_event(what + " refused: " + error);
+        return TW_STATUS_OPERATION_FAILED;
+    }
+    log_event(what);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::scan_for_devices(uint16_t &count)
+{
+    count = static_cast<uint16_t>(devices_.size());
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::num_interfaces(uint16_t device, uint16_t &count)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    count = static_cast<uint16_t>(found->interfaces.size());
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::device_name(uint16_t device, std::string &name)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    name = found->name;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::interface_name(uint16_t device, uint16_t interface_, std::string &name)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    name = found->name;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::firmware_version(uint16_t device, std::string &version)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    version = found->firmware_version;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::set_device_name(uint16_t device, const std::string &name)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    if (const Ttw_status status = check_name(name))
+        return status;
+    PersistedState next = store_.state();
+    next[found->serial].name = name;
+    const Ttw_status status =
+        persist(next, "device " + std::to_string(found->serial) + " renamed from \"" + found->name + "\" to \"" + name + "\"");
+    if (status == TW_STATUS_SUCCESS)
+        found->name = name;
+    return status;
+}
+
+Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    if (const Ttw_status status = check_name(name))
+        return status;
+    const uint64_t serial = devices_[device].serial;
+    PersistedState next = store_.state();
+    next[serial].interfaces[interface_].name = name;
+    const Ttw_status status = persist(next, "interface " + std::to_string(interface_) + " of device " +
+                                                std::to_string(serial) + " renamed from \"" + found->name + "\" to \"" +
+                                                name + "\"");
+    if (status == TW_STATUS_SUCCESS)
+        found->name = name;
+    return status;
+}
+
+Ttw_status SimulatedBackend::serial_number(uint16_t device, uint64_t &serial)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    serial = found->serial;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::firmware_ean(uint16_t device, uint64_t &ean)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    ean = found->firmware_ean;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::hardware_ean(uint16_t device, uint64_t &ean)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    ean = found->hardware_ean;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status result = find(device, interface_, found))
+        return result;
+    status = interface_status_of(devices_, device, interface_);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    // A CAN or LIN interface answers 0 rather than a refusal: readers ask every
+    // interface for its modes.
+    mode = is_ethernet(found->type) ? found->configured_mode : 0;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    if (const Ttw_status status = check_mode_word(found->type, mode))
+        return status;
+    const uint64_t serial = devices_[device].serial;
+    PersistedState next = store_.state();
+    next[serial].interfaces[interface_].mode = mode;
+    char words[64];
+    std::snprintf(words, sizeof words, "0x%04X to 0x%04X", found->configured_mode, mode);
+    const Ttw_status status = persist(next, "interface " + std::to_string(interface_) + " of device " +
+                                                std::to_string(serial) + " link modes changed from " + words);
+    if (status == TW_STATUS_SUCCESS)
+        found->configured_mode = mode;
+    return status;
+}
+
+Ttw_status SimulatedBackend::identify_device(uint16_t device)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    log_event("device " + std::to_string(found->serial) + " identifies itself");
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::identify_interface(uint16_t device, uint16_t interface_)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    log_event("interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
+              " identifies itself");
+    return TW_STATUS_SUCCESS;
+}

@@ -1,0 +1,1 @@
+// Connection failures: filled in next.
