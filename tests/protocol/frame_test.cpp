@@ -47,3 +47,13 @@ TEST(Frame, EncodingRefusesAnOversizedPayload)
     EXPECT_THROW(encode_frame(payload), std::length_error);
     EXPECT_NO_THROW(encode_frame(std::span(payload).first(kMaxPayloadSize)));
 }
+
+#include "protocol/socket_path.h"
+
+TEST(SocketPath, EnvironmentDecidesInOrder)
+{
+    EXPECT_EQ(default_socket_path("/run/x.sock", "/run/user/5", 5), "/run/x.sock");
+    EXPECT_EQ(default_socket_path("", "/run/user/5", 5), "/run/user/5/pellion/service.sock");
+    EXPECT_EQ(default_socket_path(nullptr, nullptr, 1000), "/tmp/pellion-1000/service.sock");
+    EXPECT_EQ(default_socket_path(nullptr, "", 7), "/tmp/pellion-7/service.sock");
+}
