@@ -43,9 +43,3 @@ private:
     int fd_ = -1;
     std::vector<uint8_t> buffer_;
 };
-
-// Reads one length-prefixed frame (u32 little-endian length, then payload)
-// into `buffer`; false on a closed or failed socket.
-bool read_frame(int fd, std::vector<uint8_t> &buffer);
-// Writes all of `bytes`; false on a failed socket.
-bool write_all(int fd, const std::vector<uint8_t> &bytes);

@@ -1,56 +1,51 @@
-// Figures for the device service: what one library call costs next to a raw
-// AF_UNIX round trip with the same frame sizes, a full scan of a large device
-// set, and many clients at once. Figures only; nothing here passes or fails.
+// Figures for the device service: the raw AF_UNIX round trip that library
+// calls are measured against, and many clients at once. Figures only; nothing
+// here passes or fails.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
-#include <filesystem>
-#include <string>
-
+#include "bench_world.h"
 #include "protocol/messages.h"
+#include "protocol_client.h"
 #include "raw_ping_pong.h"
 
 namespace {
-
-// The name of device 0 in the generated bench config, so the raw baseline
-// carries exactly the bytes tw_get_device_name carries.
-const std::string kDeviceZeroName = "Bench Unit 000";
-
-std::filesystem::path scratch_folder()
-{
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pellion-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a scratch folder");
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
 
 struct FramePair {
     std::vector<uint8_t> request;
     std::vector<uint8_t> reply;
 };
 
-FramePair serial_number_frames()
+protocol::Request device_request(protocol::Operation op, uint16_t device)
 {
     protocol::Request request;
-    request.op = protocol::Operation::get_serial_number;
+    request.op = op;
+    request.device = device;
+    return request;
+}
+
+// The exact frames of tw_get_serial_number and tw_get_device_name for device 0.
+FramePair serial_number_frames()
+{
     protocol::Reply reply;
     reply.op = protocol::Operation::get_serial_number;
-    reply.value64 = 100200300;
-    return {protocol::encode_framed(request), protocol::encode_framed(reply)};
+    reply.value64 = 5000000;
+    return {protocol::encode_framed(device_request(protocol::Operation::get_serial_number, 0)),
+            protocol::encode_framed(reply)};
 }
 
 FramePair device_name_frames()
 {
-    protocol::Request request;
-    request.op = protocol::Operation::get_device_name;
     protocol::Reply reply;
     reply.op = protocol::Operation::get_device_name;
     reply.text = kDeviceZeroName;
-    return {protocol::encode_framed(request), protocol::encode_framed(reply)};
+    return {protocol::encode_framed(device_request(protocol::Operation::get_device_name, 0)),
+            protocol::encode_framed(reply)};
 }
 
 void raw_round_trip(benchmark::State &state, const FramePair &frames, const char *socket_name)
@@ -79,6 +74,65 @@ void BM_RawRoundTrip_DeviceName(benchmark::State &state)
 }
 BENCHMARK(BM_RawRoundTrip_DeviceName)->UseRealTime();
 
+// `state.range(0)` clients, each on its own connection, each sending
+// tw_get_serial_number requests back to back. One iteration is every client
+// finishing its share.
+void BM_ConcurrentClients(benchmark::State &state)
+{
+    const int clients = static_cast<int>(state.range(0));
+    constexpr int kRequestsPerClient = 200;
+    std::filesystem::path socket;
+    try {
+        socket = bench_service().socket_path();
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    std::vector<double> latencies_us;
+    uint64_t failures = 0;
+    double busy_seconds = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ProtocolClient>> connections;
+        for (int c = 0; c < clients; ++c)
+            connections.push_back(std::make_unique<ProtocolClient>(socket));
+        std::mutex merge;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::vector<std::jthread> threads;
+            for (int c = 0; c < clients; ++c) {
+                threads.emplace_back([&, c] {
+                    std::vector<double> mine;
+                    mine.reserve(kRequestsPerClient);
+                    uint64_t failed = 0;
+                    const auto request = device_request(protocol::Operation::get_serial_number,
+                                                        static_cast<uint16_t>(c % kBenchDevices));
+                    for (int r = 0; r < kRequestsPerClient; ++r) {
+                        const auto sent = std::chrono::steady_clock::now();
+                        const auto reply = connections[c]->call(request);
+                        const auto took = std::chrono::steady_clock::now() - sent;
+                        if (!reply || reply->status != TW_STATUS_SUCCESS)
+                            ++failed;
+                        mine.push_back(std::chrono::duration<double, std::micro>(took).count());
+                    }
+                    const std::lock_guard lock(merge);
+                    latencies_us.insert(latencies_us.end(), mine.begin(), mine.end());
+                    failures += failed;
+                });
+            }
+        }
+        busy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::sort(latencies_us.begin(), latencies_us.end());
+    auto percentile = [&latencies_us](double p) {
+        return latencies_us.empty() ? 0.0 : latencies_us[static_cast<size_t>(p * (latencies_us.size() - 1))];
+    };
+    state.counters["requests_per_s"] = static_cast<double>(latencies_us.size()) / busy_seconds;
+    state.counters["p50_us"] = percentile(0.50);
+    state.counters["p99_us"] = percentile(0.99);
+    state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_ConcurrentClients)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -88,6 +142,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(scratch_folder());
+    tear_down_bench_world();
     return 0;
 }

@@ -1,0 +1,79 @@
+#include "service_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+bool accepts_connections(const std::filesystem::path &socket_path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+ServiceProcess::ServiceProcess(const std::filesystem::path &binary, const std::filesystem::path &folder,
+                               const std::string &config_text)
+    : socket_path_(folder / "service.sock")
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path config = folder / "config.toml";
+    const std::filesystem::path state = folder / "state.toml";
+    const std::filesystem::path log = folder / "service.log";
+    std::ofstream(config) << config_text;
+    std::filesystem::remove(state);
+
+    const std::string args[] = {binary.string(), "--socket", socket_path_.string(), "--config",
+                                config.string(), "--state", state.string()};
+    pid_ = ::fork();
+    if (pid_ < 0)
+        throw std::runtime_error("cannot fork the service");
+    if (pid_ == 0) {
+        // The service logs a line per connection: keep that out of the figures.
+        const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log_fd >= 0)
+            ::dup2(log_fd, STDERR_FILENO);
+        char *argv[std::size(args) + 1] = {};
+        for (size_t i = 0; i < std::size(args); ++i)
+            argv[i] = const_cast<char *>(args[i].c_str());
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!accepts_connections(socket_path_)) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            throw std::runtime_error("the service exited at start; see " + log.string());
+        }
+        if (std::chrono::steady_clock::now() > give_up)
+            throw std::runtime_error("the service did not answer; see " + log.string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+ServiceProcess::~ServiceProcess()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+}
