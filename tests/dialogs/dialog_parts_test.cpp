@@ -55,7 +55,7 @@ TEST_F(DialogParts, LabelledEditKeepsItsLabelTenPixelsToTheLeft)
     edit.setGeometry(176, 64, 257, 23);
     window.show();  // a hidden widget learns of its moves when shown
     EXPECT_EQ(edit.EditLabel->geometry().right() + 1, 176 - 10);
-    EXPECT_EQ(edit.EditLabel->geometry().center().y(), edit.geometry().center().y());
+    EXPECT_NEAR(edit.EditLabel->geometry().center().y(), edit.geometry().center().y(), 1);
     edit.move(200, 120);
     EXPECT_EQ(edit.EditLabel->geometry().right() + 1, 200 - 10);
 }

@@ -154,7 +154,9 @@ TEST_F(EthModesDialog, AFixedWordSwitchedToAutoNegotiationNeedsASpeedAndARole)
         EXPECT_EQ(messages.size(), 1);
         clickButton(dialog.ANeg1000CB);
         clickButton(dialog.ANegFollowerCB);
-        clickButton(dialog.OK);
+        // Enter on a check box presses the default button.
+        EXPECT_EQ(dialog.focusWidget(), dialog.ANegFollowerCB);
+        pressKey(dialog, Qt::Key_Return);
     });
     EXPECT_EQ(result, ModalResultOK);
     EXPECT_EQ(dialog.modes, 0x584u);
