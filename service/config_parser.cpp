@@ -8,6 +8,7 @@
 
 #include <toml++/toml.h>
 
+#include "fault_injection.h"
 #include "mode_rules.h"
 #include "name_rules.h"
 
@@ -84,9 +85,29 @@ const toml::array &read_table_array(const toml::node &node, std::string_view key
     return *array;
 }
 
+// partner = { mode = <word>, serial = <number> }: a simulated far end of the
+// interface's own type; serial (default 0) breaks role ties.
+LinkPartner read_partner(const toml::node &node, Ttw_interface_type type, const std::string &type_name)
+{
+    const auto *table = node.as_table();
+    if (!table)
+        fail(node, "\"partner\" must be a table like { mode = 0x0786, serial = 100 }");
+    if (!is_ethernet(type))
+        fail(node, "a " + type_name + " interface cannot have a link partner");
+    reject_unknown_keys(*table, {"mode", "serial"}, "a link partner");
+    LinkPartner partner;
+    const toml::node &mode_node = required(*table, "mode", "a link partner");
+    partner.mode = static_cast<uint16_t>(read_unsigned(mode_node, "mode", 0xFFFF));
+    if (check_mode_word(type, partner.mode) != TW_STATUS_SUCCESS)
+        fail(mode_node, "mode word " + std::to_string(partner.mode) + " is not valid for a " + type_name + " interface");
+    if (const toml::node *serial_node = table->get("serial"))
+        partner.serial = read_unsigned(*serial_node, "serial", INT64_MAX);
+    return partner;
+}
+
 SimInterface read_interface(const toml::table &table)
 {
-    reject_unknown_keys(table, {"name", "type", "mode"}, "an interface");
+    reject_unknown_keys(table, {"name", "type", "mode", "partner"}, "an interface");
     SimInterface port;
     port.name = read_name(required(table, "name", "an interface"), "name");
     const toml::node &type_node = required(table, "type", "an interface");
@@ -100,6 +121,8 @@ SimInterface read_interface(const toml::table &table)
             fail(*mode_node, "mode word " + std::to_string(mode) + " is not valid for a " + type_name + " interface");
         port.configured_mode = mode;
     }
+    if (const toml::node *partner_node = table.get("partner"))
+        port.partner = read_partner(*partner_node, port.type, type_name);
     return port;
 }
 
@@ -155,15 +178,15 @@ void read_cable(const toml::table &table, DeviceSet &devices)
         fail(table, "a cable cannot connect an interface to itself");
     SimInterface &end_a = devices[a.device].interfaces[a.interface_];
     SimInterface &end_b = devices[b.device].interfaces[b.interface_];
-    if (end_a.cable || end_b.cable)
-        fail(table, "an interface can have only one cable");
+    if (end_a.cable || end_b.cable || end_a.partner || end_b.partner)
+        fail(table, "an interface can have only one cable or link partner");
     end_a.cable = b;
     end_b.cable = a;
 }
 
 DeviceSet read_config(const toml::table &root)
 {
-    reject_unknown_keys(root, {"device", "cable"}, "the configuration");
+    reject_unknown_keys(root, {"device", "cable", "faults"}, "the configuration");
     DeviceSet devices;
     if (const toml::node *entries = root.get("device")) {
         std::set<uint64_t> serials;
@@ -202,6 +225,13 @@ ConfigResult parse_config(std::string_view text, std::string_view file_name)
     try {
         const toml::table root = toml::parse(text, label);
         result.devices = read_config(root);
+        if (const toml::node *faults = root.get("faults")) {
+            if (!faults->is_table())
+                throw ConfigProblem{line_of(*faults), "\"faults\" must be a table ([faults])"};
+            result.faults = parse_fault_injection(*faults->as_table());
+        }
+    } catch (const FaultConfigError &problem) {
+        result.error = label + ":" + std::to_string(problem.line()) + ": " + problem.what();
     } catch (const toml::parse_error &error) {
         result.error = label + ":" + std::to_string(error.source().begin.line) + ": " + std::string(error.description());
     } catch (const ConfigProblem &problem) {

@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "device_model.h"
+#include "fault_injection.h"
 
 struct ConfigResult {
     DeviceSet devices;
+    FaultInjection faults;  // the [faults] table; none without one
     std::string error;  // empty when the configuration is valid
     bool ok() const { return error.empty(); }
 };

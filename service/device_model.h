@@ -17,11 +17,20 @@ struct InterfaceRef {
     bool operator==(const InterfaceRef &) const = default;
 };
 
+// A simulated device at the far end of a cable that the service does not
+// serve itself: only its configured mode matters, and its serial number breaks
+// role ties as a served device's would.
+struct LinkPartner {
+    uint16_t mode = 0;
+    uint64_t serial = 0;
+};
+
 struct SimInterface {
     std::string name;
     Ttw_interface_type type = TW_INTERFACE_T1;
     uint16_t configured_mode = 0;        // 0 for the non-Ethernet types
     std::optional<InterfaceRef> cable;   // the other end, when cabled
+    std::optional<LinkPartner> partner;  // a simulated far end, when not cabled
 };
 
 struct SimDevice {

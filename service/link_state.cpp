@@ -1,5 +1,6 @@
 #include "link_state.h"
 
+#include "interface_link.h"
 #include "mode_rules.h"
 
 Ttw_interface_status interface_status_of(const DeviceSet &devices, size_t device, size_t interface_)
@@ -8,9 +9,9 @@ Ttw_interface_status interface_status_of(const DeviceSet &devices, size_t device
     Ttw_interface_status status{};
     status.type_ = port.type;
     if (is_ethernet(port.type)) {
-        // Until links are simulated every Ethernet link reports down.
-        status.phy_interface.eth.link_state = TW_ETH_LINK_STATE_DOWN;
-        status.phy_interface.eth.link_mode = 0;
+        const LinkResolution link = resolve_interface_link(devices, device, interface_);
+        status.phy_interface.eth.link_state = link.link_state();
+        status.phy_interface.eth.link_mode = link.running_mode_a;
     }
     return status;
 }
