@@ -2,12 +2,29 @@
 
 #include <cstdio>
 
+#include "interface_link.h"
 #include "link_state.h"
 #include "mode_rules.h"
 #include "name_rules.h"
 #include "service_log.h"
 
 SimulatedBackend::SimulatedBackend(DeviceSet devices, StateStore &store) : devices_(std::move(devices)), store_(store) {}
+
+void SimulatedBackend::replace_devices(DeviceSet devices)
+{
+    devices_ = std::move(devices);
+}
+
+void SimulatedBackend::log_link(uint16_t device, uint16_t interface_)
+{
+    const LinkResolution link = resolve_interface_link(devices_, device, interface_);
+    if (link.outcome == LinkOutcome::NotCabled)
+        return;
+    char modes[64];
+    std::snprintf(modes, sizeof modes, " (running 0x%04X, far end 0x%04X)", link.running_mode_a, link.running_mode_b);
+    log_event("link of interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
+              ": " + std::string(link_outcome_text(link.outcome)) + (link.up() ? modes : ""));
+}
 
 Ttw_status SimulatedBackend::find(uint16_t device, SimDevice *&found)
 {
@@ -176,8 +193,10 @@ Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t in
     std::snprintf(words, sizeof words, "0x%04X to 0x%04X", found->configured_mode, mode);
     const Ttw_status status = persist(next, "interface " + std::to_string(interface_) + " of device " +
                                                 std::to_string(serial) + " link modes changed from " + words);
-    if (status == TW_STATUS_SUCCESS)
+    if (status == TW_STATUS_SUCCESS) {
         found->configured_mode = mode;
+        log_link(device, interface_);
+    }
     return status;
 }
 
@@ -186,7 +205,10 @@ Ttw_status SimulatedBackend::identify_device(uint16_t device)
     SimDevice *found = nullptr;
     if (const Ttw_status status = find(device, found))
         return status;
-    log_event("device " + std::to_string(found->serial) + " identifies itself");
+    identifying_.expire(IdentifyState::Clock::now());
+    identifying_.start(found->serial, std::nullopt, IdentifyState::Clock::now());
+    log_event("device " + std::to_string(found->serial) + " identifying for " +
+              std::to_string(IdentifyState::kDuration.count()) + " s");
     return TW_STATUS_SUCCESS;
 }
 
@@ -195,7 +217,9 @@ Ttw_status SimulatedBackend::identify_interface(uint16_t device, uint16_t interf
     SimInterface *found = nullptr;
     if (const Ttw_status status = find(device, interface_, found))
         return status;
+    identifying_.expire(IdentifyState::Clock::now());
+    identifying_.start(devices_[device].serial, interface_, IdentifyState::Clock::now());
     log_event("interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
-              " identifies itself");
+              " identifying for " + std::to_string(IdentifyState::kDuration.count()) + " s");
     return TW_STATUS_SUCCESS;
 }

@@ -4,6 +4,7 @@
 
 #include "device_backend.h"
 #include "device_model.h"
+#include "identify_state.h"
 #include "state_store.h"
 
 class SimulatedBackend : public DeviceBackend {
@@ -13,6 +14,9 @@ public:
     SimulatedBackend(DeviceSet devices, StateStore &store);
 
     const DeviceSet &devices() const { return devices_; }
+    // A reloaded configuration (with the remembered state already applied):
+    // devices may have appeared or vanished; the next scan numbers them anew.
+    void replace_devices(DeviceSet devices);
 
     Ttw_status scan_for_devices(uint16_t &count) override;
     Ttw_status num_interfaces(uint16_t device, uint16_t &count) override;
@@ -38,6 +42,10 @@ private:
     // state file cannot be written.
     Ttw_status persist(const PersistedState &next, const std::string &what);
 
+    // Logs where the link of an interface now stands, from both ends.
+    void log_link(uint16_t device, uint16_t interface_);
+
     DeviceSet devices_;
     StateStore &store_;
+    IdentifyState identifying_;
 };
