@@ -1,0 +1,19 @@
+// The five commands of pellionctl. Each checks all its arguments before the
+// library is touched, so invalid arguments never write anything, then runs
+// against one library session and prints its result to `out`.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    std::string command;                 // list, show, identify, rename, set-modes
+    bool json = false;                   // --json
+    std::string address;                 // DEVICE[/INTERFACE]
+    std::string name;                    // rename: the new name
+    std::vector<std::string> mode_words; // set-modes: the mode spec
+};
+
+// Throws CliError for every failure; returns normally on success.
+void run_command(const CommandLine &command_line, std::ostream &out);

@@ -1,0 +1,29 @@
+// What each command prints for scripts (--json). Field names are stable;
+// numbers are JSON numbers; codes come as {"value": n, "name": text}.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "cli_error.h"
+#include "device_records.h"
+
+// {"devices": [{"index", "name", "serial_number", "interfaces": [{"index",
+// "name", "type": {"value", "name"}}]}]}
+nlohmann::json listing_json(const std::vector<DeviceSummary> &devices);
+
+// {"device", "name", "serial_number", "firmware_version", "firmware_ean",
+// "hardware_ean"}
+nlohmann::json device_json(const DeviceDetails &device);
+
+// {"device", "interface", "name", "type", "ethernet", "link_state",
+// "link_mode", "configured_modes"}; the last three are null for a type that is
+// not Ethernet, and link_mode is null while the link is not up.
+nlohmann::json interface_json(const InterfaceDetails &interface_);
+
+// {"word", "text", "spec"}: the configured mode word, its text as in the
+// detail list, and its mode spec (null when no spec expresses it).
+nlohmann::json configured_modes_json(uint16_t word);
+
+// {"error": {"exit_code", "kind", "message", "function", "status"}}; function
+// and status are null unless a library call failed.
+nlohmann::json error_json(const CliError &error);

@@ -1,0 +1,55 @@
+// The thin layer over the client library: one session per run, from
+// tw_client_init to tw_client_shutdown. Every read returns plain values; every
+// failed call throws CliError::from_status naming the library function.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "address.h"
+#include "device_records.h"
+
+struct ResolvedAddress {
+    uint16_t device = 0;
+    std::optional<uint16_t> interface_;
+};
+
+class LibrarySession {
+public:
+    LibrarySession();
+    ~LibrarySession();
+    LibrarySession(const LibrarySession &) = delete;
+    LibrarySession &operator=(const LibrarySession &) = delete;
+
+    // Scans once per session; later calls reuse that scan's count, so indices
+    // stay those of one scan for the whole command.
+    uint16_t device_count();
+    uint16_t interface_count(uint16_t device);
+
+    std::string device_name(uint16_t device);
+    std::string interface_name(uint16_t device, uint16_t interface_);
+    uint64_t serial_number(uint16_t device);
+    Ttw_interface_status interface_status(uint16_t device, uint16_t interface_);
+    uint16_t configured_modes(uint16_t device, uint16_t interface_);
+
+    // Name, serial number and, when asked, the interfaces of every device.
+    std::vector<DeviceSummary> listing(bool with_interfaces);
+    // Reads no identify: only EANs, serial number and firmware version.
+    DeviceDetails device_details(uint16_t device);
+    InterfaceDetails interface_details(uint16_t device, uint16_t interface_);
+
+    // Reads only what the address needs: an index costs one scan, a name or a
+    // serial number reads every device's name and serial number.
+    ResolvedAddress resolve(const Address &address);
+
+    void identify_device(uint16_t device);
+    void identify_interface(uint16_t device, uint16_t interface_);
+    void set_device_name(uint16_t device, const std::string &name);
+    void set_interface_name(uint16_t device, uint16_t interface_, const std::string &name);
+    void set_modes(uint16_t device, uint16_t interface_, uint16_t word);
+
+private:
+    std::optional<uint16_t> device_count_;
+};

@@ -1,0 +1,89 @@
+// pellionctl: the scriptable companion of the window. Parses the command line,
+// runs one command and turns its outcome into an exit code and, on failure,
+// one line on stderr (and an error object on stdout with --json).
+#include <exception>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "cli_error.h"
+#include "commands.h"
+#include "json_output.h"
+
+namespace {
+
+const char *const footer = R"(ADDRESS: DEVICE or DEVICE/INTERFACE. DEVICE is an index (0), serial:N, or an
+exact name; INTERFACE is an index or an exact name. Names with blanks need quotes.
+
+Exit codes: 0 ok, 1 internal error, 2 usage error, 3 not found,
+4 refused by the library or device, 5 service unreachable.
+
+The service is reached through $PELLION_SERVICE_SOCKET, else
+$XDG_RUNTIME_DIR/pellion/service.sock.)";
+
+const char *const mode_help = R"(mode spec, either
+  aneg speeds=100,1000 roles=leader,follower   (at least one speed and one role)
+  fixed SPEED ROLE                             (e.g. fixed 1000 leader))";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    CLI::App app{"List, inspect and configure Norvane Pellion devices.", "pellionctl"};
+    app.footer(footer);
+    app.require_subcommand(1, 1);
+    // --json is accepted before or after the command.
+    app.fallthrough();
+
+    CommandLine cl;
+    app.add_flag("--json", cl.json, "Print JSON for scripts instead of tables");
+
+    app.add_subcommand("list", "List every device with its interfaces");
+
+    CLI::App *show = app.add_subcommand(
+        "show", "Show a device's identity data or an interface's state, as the window's detail "
+                "list does; the device is not asked to identify itself");
+    show->add_option("ADDRESS", cl.address, "DEVICE or DEVICE/INTERFACE")->required();
+
+    CLI::App *identify =
+        app.add_subcommand("identify", "Make a device or one of its interfaces identify itself");
+    identify->add_option("ADDRESS", cl.address, "DEVICE or DEVICE/INTERFACE")->required();
+
+    CLI::App *rename = app.add_subcommand("rename", "Rename a device or an interface");
+    rename->add_option("ADDRESS", cl.address, "DEVICE or DEVICE/INTERFACE")->required();
+    rename->add_option("NAME", cl.name, "The new name (UTF-8; put -- before a name that starts "
+                                        "with -)")
+        ->required();
+
+    CLI::App *set_modes = app.add_subcommand(
+        "set-modes", "Set the Ethernet link modes of an interface, then print the configured modes");
+    set_modes->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
+    set_modes->add_option("MODE", cl.mode_words, mode_help)->required();
+
+    for (CLI::App *command : app.get_subcommands({}))
+        command->footer(footer);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &error) {
+        if (error.get_exit_code() == 0)
+            return app.exit(error); // --help
+        std::cerr << "pellionctl: " << error.what() << " (see pellionctl --help)\n";
+        return static_cast<int>(ExitCode::Usage);
+    }
+    cl.command = app.get_subcommands().front()->get_name();
+
+    try {
+        run_command(cl, std::cout);
+        std::cout.flush();
+        return static_cast<int>(ExitCode::Ok);
+    } catch (const CliError &error) {
+        if (cl.json)
+            std::cout << error_json(error).dump(2) << '\n';
+        std::cerr << "pellionctl: " << error.what() << '\n';
+        return static_cast<int>(error.code());
+    } catch (const std::exception &error) {
+        std::cerr << "pellionctl: internal error: " << error.what() << '\n';
+        return static_cast<int>(ExitCode::Internal);
+    }
+}

@@ -1,0 +1,11 @@
+// Plain-text tables for people: columns padded to their widest cell, two
+// blanks between columns, no trailing blanks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using TableRow = std::vector<std::string>;
+
+// Each row ends with a line break. Widths count UTF-8 characters, not bytes.
+std::string render_table(const std::vector<TableRow> &rows);

@@ -1,0 +1,99 @@
+// Mode specs: parsing to the mode word, and a word back to its spec.
+#include <gtest/gtest.h>
+
+#include "cli_error.h"
+#include "mode_spec.h"
+#include "name_argument.h"
+
+namespace {
+
+struct SpecCase {
+    std::vector<std::string> words;
+    uint16_t word;
+};
+
+TEST(ModeSpec, ParsesToTheDialogsWords)
+{
+    const SpecCase cases[] = {
+        {{"fixed", "100", "leader"}, 0x282},
+        {{"fixed", "100", "follower"}, 0x182},
+        {{"fixed", "1000", "leader"}, 0x284},
+        {{"fixed", "1000", "follower"}, 0x184},
+        {{"fixed", "leader", "1000M"}, 0x284},      // either order, "M" suffix
+        {{"FIXED 100M Follower"}, 0x182},           // one quoted argument, any case
+        {{"aneg", "speeds=100,1000", "roles=leader,follower"}, 0x786},
+        {{"aneg", "roles=follower", "speeds=100"}, 0x582},
+        {{"aneg speeds=1000 roles=leader"}, 0x684},
+        {{"aneg", "speeds=1000,1000", "roles=leader"}, 0x684}, // repeats are harmless
+    };
+    for (const SpecCase &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        EXPECT_EQ(mode_spec_word(parse_mode_spec(c.words)), c.word);
+    }
+}
+
+TEST(ModeSpec, RejectsIncompleteOrUnknownSpecs)
+{
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {""},
+        {"auto"},
+        {"aneg"},
+        {"aneg", "speeds=100"},
+        {"aneg", "roles=leader"},
+        {"aneg", "speeds=", "roles=leader"},
+        {"aneg", "speeds=100,", "roles=leader"},
+        {"aneg", "speeds=10", "roles=leader"},
+        {"aneg", "speeds=100", "roles=master"},
+        {"aneg", "speeds=100", "speeds=1000", "roles=leader"},
+        {"aneg", "speeds=100", "roles=leader", "extra"},
+        {"aneg", "speed=100", "roles=leader"},
+        {"fixed"},
+        {"fixed", "1000"},
+        {"fixed", "1000", "100"},
+        {"fixed", "leader", "follower"},
+        {"fixed", "1000", "leader", "follower"},
+        {"fixed", "10", "leader"},
+    };
+    for (const auto &words : cases) {
+        SCOPED_TRACE(testing::PrintToString(words));
+        try {
+            parse_mode_spec(words);
+            ADD_FAILURE() << "accepted";
+        } catch (const CliError &error) {
+            EXPECT_EQ(error.code(), ExitCode::Usage);
+        }
+    }
+}
+
+TEST(ModeSpec, WordBackToSpecOnlyWhenExact)
+{
+    const std::pair<uint16_t, const char *> exact[] = {
+        {0x786, "aneg speeds=100,1000 roles=leader,follower"},
+        {0x582, "aneg speeds=100 roles=follower"},
+        {0x282, "fixed 100 leader"},
+        {0x184, "fixed 1000 follower"},
+    };
+    for (const auto &[word, spec] : exact) {
+        SCOPED_TRACE(word);
+        ASSERT_EQ(mode_word_to_spec(word), std::optional<std::string>(spec));
+        // Every spec printed parses back to its word.
+        EXPECT_EQ(mode_spec_word(parse_mode_spec({spec})), word);
+    }
+    // Words the spec cannot express: 10 Mbit/s, prefer, no duplex, two roles
+    // in fixed mode, incomplete auto-negotiation, nothing at all.
+    for (uint16_t word : {0x0, 0x80, 0x481, 0x787, 0x1786, 0x202, 0x382, 0x400, 0x482, 0x680})
+        EXPECT_EQ(mode_word_to_spec(word), std::nullopt) << std::hex << word;
+}
+
+TEST(NameArgument, RejectsEmptyAndMalformedUtf8)
+{
+    EXPECT_NO_THROW(check_name_argument("Bench A"));
+    EXPECT_NO_THROW(check_name_argument("Pr\xC3\xBC" "fstand \xEF\xBF\xBD"));
+    for (const char *bad : {"", "\xC3", "a\xFF", "\xED\xA0\x80"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(check_name_argument(bad), CliError);
+    }
+}
+
+} // namespace
