@@ -32,6 +32,9 @@ ClientSession::Outcome ClientSession::process(std::vector<uint8_t> &input, std::
         }
         outcome = handle_payload(scan.payload, output);
         consumed += scan.frame_size;
+        // A held-back reply keeps the ones after it waiting too, in order.
+        if (delay_.count() > 0)
+            break;
     }
     input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(consumed));
     return outcome;
@@ -67,7 +70,25 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
                   "); closing");
         return Outcome::close_after_send;
     }
-    const auto bytes = protocol::encode_framed(handle_request(backend_, *request));
+    protocol::Reply reply;
+    if (faults_) {
+        if (faults_->drops_connection(answered_)) {
+            log_event(label_ + ": injected fault: dropping the connection after " + std::to_string(answered_) +
+                      " requests");
+            return Outcome::close_after_send;
+        }
+        delay_ = faults_->delay_for(*request);
+    }
+    if (const auto forced = faults_ ? faults_->forced_status_for(*request) : std::nullopt) {
+        reply.op = request->op;
+        reply.status = *forced;
+        log_event(label_ + ": injected fault: " + std::string(protocol::operation_name(request->op)) + " answers " +
+                  std::to_string(*forced));
+    } else {
+        reply = handle_request(backend_, *request);
+    }
+    ++answered_;
+    const auto bytes = protocol::encode_framed(reply);
     output.insert(output.end(), bytes.begin(), bytes.end());
     return Outcome::open;
 }

@@ -3,13 +3,16 @@
 // conversation on any malformed frame.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device_backend.h"
+#include "fault_injection.h"
 
 class ClientSession {
 public:
@@ -25,6 +28,13 @@ public:
     // frame stays in `input` until more bytes arrive.
     Outcome process(std::vector<uint8_t> &input, std::vector<uint8_t> &output, size_t max_frames);
 
+    // Faults to inject from now on; nullptr (the default) for none. The
+    // injection outlives the session.
+    void use_faults(const FaultInjection *faults) { faults_ = faults; }
+    // How long the replies just produced must be held back (injected delay);
+    // zero when they can go at once. Reading it resets it.
+    std::chrono::milliseconds take_delay() { return std::exchange(delay_, std::chrono::milliseconds(0)); }
+
     // True when `input` holds at least one more complete (or malformed) frame.
     static bool has_frame(const std::vector<uint8_t> &input);
 
@@ -35,4 +45,7 @@ private:
     uint16_t min_client_version_;
     std::string label_;
     bool greeted_ = false;
+    const FaultInjection *faults_ = nullptr;
+    uint32_t answered_ = 0;  // requests answered on this connection
+    std::chrono::milliseconds delay_{0};
 };

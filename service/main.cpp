@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config_parser.h"
+#include "config_reload.h"
 #include "demo_config.h"
 #include "listening_socket.h"
 #include "persisted_state.h"
@@ -68,6 +69,10 @@ int main(int argc, char **argv)
               (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
               options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
     ServiceServer server(socket.fd(), backend, options.min_client_protocol);
+    if (!config.faults.empty())
+        log_event("injecting faults from the configuration");
+    server.set_faults(config.faults);
+    server.on_hangup = [&] { reload_config(options.config_path, store, backend, server); };
     server.run();
     log_event("stopped");
     return 0;

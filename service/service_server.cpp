@@ -1,6 +1,8 @@
 #include "service_server.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
@@ -28,6 +30,8 @@ struct ServiceServer::Client {
     std::vector<uint8_t> input;
     std::vector<uint8_t> output;
     bool closing = false;  // close once output is sent
+    // An injected delay: the output waits until then.
+    std::chrono::steady_clock::time_point hold_until{};
     bool closed = false;
 
     Client(int fd_, std::string label_, DeviceBackend &backend, uint16_t min_version)
@@ -58,9 +62,13 @@ void ServiceServer::run()
         fds.push_back({signal_pipe_fd(), POLLIN, 0});
         fds.push_back({listen_fd_, static_cast<short>(accept_paused_ ? 0 : POLLIN), 0});
         bool work_waiting = false;
+        const auto now = std::chrono::steady_clock::now();
+        auto wake_at = std::chrono::steady_clock::time_point::max();
         for (auto &client : clients_) {
             short events = 0;
-            if (!client->output.empty())
+            if (now < client->hold_until)
+                wake_at = std::min(wake_at, client->hold_until);
+            else if (!client->output.empty())
                 events |= POLLOUT;
             else if (!client->closing && client->input.size() < kMaxBufferedInput)
                 events |= POLLIN;
@@ -69,7 +77,11 @@ void ServiceServer::run()
             fds.push_back({client->fd, events, 0});
             polled.push_back(client.get());
         }
-        const int timeout = work_waiting ? 0 : (accept_paused_ ? 100 : -1);
+        int timeout = work_waiting ? 0 : (accept_paused_ ? 100 : -1);
+        if (wake_at != std::chrono::steady_clock::time_point::max()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+            timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
+        }
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
             log_event(std::string("poll failed: ") + std::strerror(errno));
             return;
@@ -130,6 +142,7 @@ void ServiceServer::accept_clients()
         const std::string label = "client " + std::to_string(next_client_number_++) + " (pid " + std::to_string(peer.pid) + ")";
         log_event(label + " connected");
         clients_.push_back(std::make_unique<Client>(fd, label, backend_, min_client_version_));
+        clients_.back()->session.use_faults(&faults_);
     }
 }
 
@@ -157,7 +170,11 @@ void ServiceServer::serve(Client &client, short revents)
     if (client.output.empty() && !client.closing) {
         if (client.session.process(client.input, client.output, kFramesPerTurn) == ClientSession::Outcome::close_after_send)
             client.closing = true;
+        if (const auto delay = client.session.take_delay(); delay.count() > 0)
+            client.hold_until = std::chrono::steady_clock::now() + delay;
     }
+    if (std::chrono::steady_clock::now() < client.hold_until)
+        return;
     if (!client.output.empty()) {
         const ssize_t sent = ::send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno != EAGAIN && errno != EINTR) {

@@ -21,6 +21,10 @@ public:
     // Called on SIGHUP; without it SIGHUP is logged and ignored.
     std::function<void()> on_hangup;
 
+    // Faults to inject into every connection, current and future (a reload
+    // may change them).
+    void set_faults(FaultInjection faults) { faults_ = std::move(faults); }
+
     // Serves until SIGTERM or SIGINT.
     void run();
 
@@ -37,4 +41,5 @@ private:
     std::list<std::unique_ptr<Client>> clients_;
     uint64_t next_client_number_ = 1;
     bool accept_paused_ = false;  // out of file descriptors; retried shortly
+    FaultInjection faults_;
 };
