@@ -1,0 +1,110 @@
+// The main window: device tree, detail list, console switch and the commands
+// Refresh, Identify, Rename and Set modes.
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QStringList>
+
+class ConsoleWindow;
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// Debug mode: set while the main window is created, from the command line.
+extern bool GlobalDebug;
+// The client library's initialisation has been attempted (also when it failed).
+extern bool init_called;
+
+class TTMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments` are the command-line arguments after the program's own path.
+    explicit TTMainForm(const QStringList &arguments, QWidget *parent = nullptr);
+    ~TTMainForm() override;
+
+    QFrame *LogoPanel = nullptr;
+    QLabel *ImageLogo = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QListWidget *ListBox1 = nullptr;
+    QActionGroup *ActionList1 = nullptr;
+    QAction *RefreshAction = nullptr;
+    QPushButton *InitBtn = nullptr;
+    QAction *RenameAction = nullptr;
+    // The popup's entries are the commands themselves, so they show each
+    // command's caption, picture, shortcut and enabled state.
+    QMenu *DeviceTreeviewPopup = nullptr;
+    QAction *IdentifyAction = nullptr;
+    QAction *SetModesAction = nullptr;
+    QTimer *RefreshTimer = nullptr;
+    QFrame *LeftPanel = nullptr;
+    QTreeWidget *DeviceTreeview = nullptr;
+    QFrame *CenterPanel = nullptr;
+    QSplitter *Splitter1 = nullptr;
+    QTreeWidget *InterfaceDetailList = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *RefreshBtn = nullptr;
+    QFrame *MessagePanel = nullptr;
+    QLabel *MessageText = nullptr;
+    QCheckBox *ConsoleCB = nullptr;
+    // Pictures by index: 0 pencil, 3 circular arrow, 4 eye; 1 and 2 unused.
+    QList<QIcon> ImageList1;
+    QFrame *ButtonPanel = nullptr;
+    QToolButton *BitBtn1 = nullptr;
+    QToolButton *BitBtn2 = nullptr;
+    QToolButton *BitBtn3 = nullptr;
+    QToolButton *BitBtn4 = nullptr;
+
+    void FormClose();
+    void RefreshActionExecute();
+    void ActionList1Update();
+    void RenameActionExecute();
+    void IdentifyActionExecute();
+    void SetModesActionExecute();
+    void FormShow();
+    void RefreshTimerTimer();
+    void DeviceTreeviewClick();
+    void FormCreate(const QStringList &arguments);
+    void ConsoleCBClick();
+    void RefreshInterfaceDetailList();
+
+    ConsoleWindow *consoleWindow() const { return Console; }
+    // The node the commands and the detail list act on: the current node when
+    // it is selected, else the first selected node; null when none is selected.
+    QTreeWidgetItem *selectedNode() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildButtonPanel();
+    void buildDevicePage();
+    void buildDebugPage();
+    void buildMessageAndLogo();
+    void buildActions();
+    void buildPopup();
+    // Brings the enabled states up to date, then runs the command if enabled.
+    void runCommand(QAction *action, void (TTMainForm::*handler)());
+
+    ConsoleWindow *Console = nullptr;
+    QObject *treeViewport_ = nullptr;  // watched for right clicks
+    bool shown_ = false;
+};

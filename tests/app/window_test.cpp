@@ -1,0 +1,214 @@
+// The window's arrangement, debug mode, console, tree behaviour and the ways
+// that run Refresh.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "console_window.h"
+#include "window_fixture.h"
+
+using fake_api::state;
+
+namespace {
+
+using WindowLayout = WindowTest;
+
+TEST_F(WindowLayout, CaptionRegionsAndControls)
+{
+    form->show();
+    EXPECT_EQ(form->windowTitle(), "Norvane Pellion Parameter Setter");
+    EXPECT_EQ(form->size(), QSize(1100, 640));
+    EXPECT_EQ(form->font().family(), "Segoe UI");
+    EXPECT_EQ(form->font().pointSize(), 9);
+
+    EXPECT_EQ(form->ButtonPanel->height(), 57);
+    EXPECT_EQ(form->ButtonPanel->y(), 0);
+    EXPECT_EQ(form->MessagePanel->height(), 30);
+    EXPECT_EQ(form->LogoPanel->height(), 40);
+    EXPECT_EQ(form->LogoPanel->geometry().bottom(), form->centralWidget()->height() - 1);
+    EXPECT_EQ(form->MessagePanel->geometry().bottom() + 1, form->LogoPanel->y());
+    EXPECT_EQ(form->LeftPanel->width(), 401);
+    EXPECT_EQ(form->Splitter1->handleWidth(), 3);
+
+    EXPECT_EQ(form->ImageLogo->geometry(), QRect(16, 10, 153, 18));
+    EXPECT_EQ(form->ImageLogo->pixmap().size(), QSize(102, 18));
+    EXPECT_EQ(form->ImageLogo->cursor().shape(), Qt::PointingHandCursor);
+
+    EXPECT_EQ(form->InterfaceDetailList->headerItem()->text(0), "Item");
+    EXPECT_EQ(form->InterfaceDetailList->headerItem()->text(1), "Data");
+    EXPECT_EQ(form->InterfaceDetailList->columnWidth(0), 200);
+    EXPECT_EQ(form->DeviceTreeview->indentation(), 19);
+    EXPECT_EQ(form->DeviceTreeview->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    EXPECT_EQ(form->Button2->text(), "Scan for devices");
+    EXPECT_EQ(form->InitBtn->text(), "Init");
+    EXPECT_EQ(form->Button3->text(), "List devices");
+    EXPECT_EQ(form->RefreshBtn->text(), "Refresh");
+    EXPECT_EQ(form->Label1->text(), "Label1");
+    EXPECT_EQ(form->ConsoleCB->text(), "Show Console");
+    EXPECT_FALSE(form->ConsoleCB->isChecked());
+    EXPECT_EQ(form->ListBox1->count(), 0);
+}
+
+TEST_F(WindowLayout, ShowingClearsTheStoredMessage)
+{
+    EXPECT_EQ(form->MessageText->text(), "MessageText");
+    form->show();
+    EXPECT_EQ(form->MessageText->text(), "");
+}
+
+TEST_F(WindowLayout, NormalModeHidesTheTabsAndKeepsTheDebugPageOutOfReach)
+{
+    form->show();
+    EXPECT_FALSE(GlobalDebug);
+    EXPECT_FALSE(form->PageControl1->tabBar()->isVisible());
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    QTest::keyClick(form->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+}
+
+TEST_F(WindowLayout, DebugModeShowsBothTabsWithTheDevicePageActive)
+{
+    createForm({"x", "--debug"});
+    form->show();
+    EXPECT_TRUE(GlobalDebug);
+    EXPECT_TRUE(form->PageControl1->tabBar()->isVisible());
+    EXPECT_EQ(form->PageControl1->tabText(0), "TabSheet1");
+    EXPECT_EQ(form->PageControl1->tabText(1), "TabSheet2");
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
+    EXPECT_TRUE(form->PageControl1->isTabEnabled(1));
+}
+
+TEST_F(WindowLayout, TheInertDebugButtonsCallNothing)
+{
+    createForm({"-d"});
+    form->show();
+    form->Button2->click();
+    form->InitBtn->click();
+    form->Button3->click();
+    form->ImageLogo->setFocus();
+    QTest::mouseClick(form->ImageLogo, Qt::LeftButton);
+    EXPECT_TRUE(state().calls.empty());
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(WindowLayout, EveryWayToRefreshRunsTheSameRefresh)
+{
+    createForm({"-d"});
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto scans = [] {
+        const auto names = fake_api::call_names();
+        return std::count(names.begin(), names.end(), "tw_scan_for_devices");
+    };
+
+    form->BitBtn1->click();
+    EXPECT_EQ(scans(), 1);
+    form->RefreshBtn->click();
+    EXPECT_EQ(scans(), 2);
+    form->DeviceTreeviewPopup->actions().at(0)->trigger();
+    EXPECT_EQ(scans(), 3);
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(scans(), 4);
+    EXPECT_EQ(form->RefreshAction->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+TEST_F(WindowLayout, TheConsoleStartsHiddenWithItsFirstLine)
+{
+    ConsoleWindow *console = form->consoleWindow();
+    ASSERT_NE(console, nullptr);
+    EXPECT_FALSE(console->isVisible());
+    EXPECT_EQ(console->toPlainText(), "Console window");
+}
+
+TEST_F(WindowLayout, ShowConsoleShowsAndHidesItAndClosingItUnchecksTheBox)
+{
+    createForm({"-D"});
+    form->show();
+    ConsoleWindow *console = form->consoleWindow();
+    QTest::mouseClick(form->ConsoleCB, Qt::LeftButton, {}, QPoint(5, form->ConsoleCB->height() / 2));
+    EXPECT_TRUE(form->ConsoleCB->isChecked());
+    EXPECT_TRUE(console->isVisible());
+
+    form->ConsoleCB->click();
+    EXPECT_FALSE(console->isVisible());
+
+    form->ConsoleCB->click();
+    ASSERT_TRUE(console->isVisible());
+    console->close();
+    EXPECT_FALSE(console->isVisible());
+    EXPECT_FALSE(form->ConsoleCB->isChecked());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(WindowLayout, ConsoleLinesReachTheConsoleWindow)
+{
+    // The fixture took the mirror over; give it back to the window.
+    form->consoleWindow()->attach();
+    state().forced_status["tw_scan_for_devices"] = TW_STATUS_TIMED_OUT;
+    refresh();
+    EXPECT_EQ(form->consoleWindow()->toPlainText(),
+              "Console window\nScan for devices failed, error=100 (TW_STATUS_TIMED_OUT)");
+}
+
+class TreeBehaviour : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        state().devices = {fake_device("First", {"A0", "A1"}), fake_device("Second", {"B0"})};
+        refresh();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    QPoint centreOf(QTreeWidgetItem *node)
+    {
+        return form->DeviceTreeview->visualItemRect(node).center();
+    }
+};
+
+TEST_F(TreeBehaviour, CtrlClickAddsToTheSelection)
+{
+    QTreeWidget *tree = form->DeviceTreeview;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centreOf(tree->topLevelItem(0)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centreOf(tree->topLevelItem(1)));
+    EXPECT_EQ(tree->selectedItems().size(), 2);
+}
+
+TEST_F(TreeBehaviour, ARightClickLeavesTheSelectionAlone)
+{
+    QTreeWidget *tree = form->DeviceTreeview;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centreOf(tree->topLevelItem(0)));
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, centreOf(tree->topLevelItem(1)));
+    ASSERT_EQ(tree->selectedItems().size(), 1);
+    EXPECT_EQ(tree->selectedItems().first(), tree->topLevelItem(0));
+}
+
+TEST_F(TreeBehaviour, AClickOnANodeFillsTheDetailList)
+{
+    QTreeWidget *tree = form->DeviceTreeview;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centreOf(tree->topLevelItem(1)));
+    EXPECT_EQ(rows_of(form->InterfaceDetailList).last(), "Device id=1");
+}
+
+TEST_F(TreeBehaviour, TheSelectionIsNotShownWithoutFocus)
+{
+    const QPalette palette = form->DeviceTreeview->palette();
+    EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
+              palette.color(QPalette::Inactive, QPalette::Base));
+}
+
+} // namespace
