@@ -1,6 +1,7 @@
 #include "config_parser.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -118,7 +119,11 @@ SimInterface read_interface(const toml::table &table)
     if (const toml::node *mode_node = table.get("mode")) {
         const auto mode = static_cast<uint16_t>(read_unsigned(*mode_node, "mode", 0xFFFF));
         if (check_mode_word(port.type, mode) != TW_STATUS_SUCCESS)
-            fail(*mode_node, "mode word " + std::to_string(mode) + " is not valid for a " + type_name + " interface");
+        {
+            char word[8];
+            std::snprintf(word, sizeof word, "0x%04X", mode);
+            fail(*mode_node, "mode word " + std::string(word) + " is not valid for a " + type_name + " interface");
+        }
         port.configured_mode = mode;
     }
     if (const toml::node *partner_node = table.get("partner"))

@@ -129,8 +129,9 @@ int ServiceFixture::wait_for_exit(int timeout_ms)
         int status = 0;
         const pid_t done = ::waitpid(pid_, &status, WNOHANG);
         if (done == pid_ || (done < 0 && errno == ECHILD)) {
+            const bool exited = done == pid_ && WIFEXITED(status);
             pid_ = -1;
-            return (done == pid_ && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+            return exited ? WEXITSTATUS(status) : -1;
         }
         if (std::chrono::steady_clock::now() >= give_up) {
             ::kill(pid_, SIGKILL);

@@ -1,0 +1,131 @@
+// The conversation with one client, fed bytes directly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "client_session.h"
+#include "config_parser.h"
+#include "demo_config.h"
+#include "protocol/frame.h"
+#include "protocol/messages.h"
+#include "simulated_backend.h"
+
+using namespace protocol;
+
+namespace {
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest()
+        : store("/tmp/pellion-session-test-unused/state.toml"),
+          backend(parse_config(demo_config_text(), "demo").devices, store),
+          session(backend, 2, "test client")
+    {
+    }
+
+    ClientSession::Outcome feed(const Message &message)
+    {
+        const auto bytes = encode_framed(message);
+        input.insert(input.end(), bytes.begin(), bytes.end());
+        return session.process(input, output, 16);
+    }
+
+    // Every message in `output`, consumed.
+    std::vector<Message> replies()
+    {
+        std::vector<Message> messages;
+        for (;;) {
+            const FrameScan scan = scan_frame(output);
+            if (scan.status != FrameStatus::complete)
+                break;
+            messages.push_back(decode_message(scan.payload).value());
+            output.erase(output.begin(), output.begin() + static_cast<long>(scan.frame_size));
+        }
+        return messages;
+    }
+
+    StateStore store;
+    SimulatedBackend backend;
+    ClientSession session;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+};
+
+} // namespace
+
+TEST_F(SessionTest, HelloThenRequestsInOrder)
+{
+    EXPECT_EQ(feed(Hello{2}), ClientSession::Outcome::open);
+    Request first;
+    first.op = Operation::scan_for_devices;
+    Request second;
+    second.op = Operation::get_serial_number;
+    second.device = 99;
+    // Two requests and half of a third in one read.
+    for (const Request &r : {first, second}) {
+        const auto bytes = encode_framed(r);
+        input.insert(input.end(), bytes.begin(), bytes.end());
+    }
+    const auto third = encode_framed(first);
+    input.insert(input.end(), third.begin(), third.begin() + 3);
+    EXPECT_EQ(session.process(input, output, 16), ClientSession::Outcome::open);
+    EXPECT_EQ(input.size(), 3u) << "the partial frame waits";
+
+    const auto messages = replies();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(std::get<HelloReply>(messages[0]).status, TW_STATUS_SUCCESS);
+    EXPECT_EQ(std::get<HelloReply>(messages[0]).min_client_version, 2);
+    EXPECT_EQ(std::get<Reply>(messages[1]).value16, 3);
+    EXPECT_EQ(std::get<Reply>(messages[2]).status, TW_STATUS_UNKNOWN_DEVICE);
+}
+
+TEST_F(SessionTest, OlderClientIsRefusedAndClosed)
+{
+    EXPECT_EQ(feed(Hello{1}), ClientSession::Outcome::close_after_send);
+    const auto messages = replies();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(std::get<HelloReply>(messages[0]).status, TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE);
+}
+
+TEST_F(SessionTest, BrokenConversationsAreClosed)
+{
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+    };
+    const auto request_bytes = encode_framed(Request{});
+    const auto hello_bytes = encode_framed(Hello{2});
+    std::vector<uint8_t> hello_twice = hello_bytes;
+    hello_twice.insert(hello_twice.end(), hello_bytes.begin(), hello_bytes.end());
+    const Case cases[] = {
+        {"request before hello", request_bytes},
+        {"hello twice", hello_twice},
+        {"zero length", {0, 0, 0, 0}},
+        {"oversized length", {0, 0, 1, 0}},
+        {"undecodable payload", {2, 0, 0, 0, 3, 77}},
+        {"a reply sent to the service", encode_framed(Reply{})},
+    };
+    for (const Case &c : cases) {
+        StateStore unused("/tmp/pellion-session-test-unused/state.toml");
+        ClientSession fresh(backend, 1, "test client");
+        std::vector<uint8_t> in = c.bytes, out;
+        EXPECT_EQ(fresh.process(in, out, 16), ClientSession::Outcome::close_after_send) << c.what;
+    }
+}
+
+TEST_F(SessionTest, AtMostTheGivenNumberOfFramesPerTurn)
+{
+    feed(Hello{2});
+    replies();
+    Request scan;
+    for (int i = 0; i < 5; ++i) {
+        const auto bytes = encode_framed(scan);
+        input.insert(input.end(), bytes.begin(), bytes.end());
+    }
+    session.process(input, output, 2);
+    EXPECT_EQ(replies().size(), 2u);
+    EXPECT_TRUE(ClientSession::has_frame(input));
+    session.process(input, output, 16);
+    EXPECT_EQ(replies().size(), 3u);
+    EXPECT_FALSE(ClientSession::has_frame(input));
+}

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "config_parser.h"
+#include "demo_config.h"
+#include "mode_rules.h"
+
+namespace {
+
+const char *kOneDevice = R"([[device]]
+name = "Bench"
+serial = 7
+firmware_version = "1.0"
+firmware_ean = 4260123450014
+hardware_ean = 4260123450021
+)";
+
+} // namespace
+
+TEST(ConfigParser, DemoSetMeetsItsPromises)
+{
+    const ConfigResult config = parse_config(demo_config_text(), "demo set");
+    ASSERT_TRUE(config.ok()) << config.error;
+    ASSERT_GE(config.devices.size(), 3u);
+    std::set<Ttw_interface_type> types;
+    bool several_t1 = false, t1_then_only_can_and_lin = false, cabled = false;
+    for (const SimDevice &device : config.devices) {
+        ASSERT_FALSE(device.interfaces.empty());
+        EXPECT_EQ(device.interfaces[0].type, TW_INTERFACE_T1) << device.name;
+        int t1_count = 0;
+        bool rest_is_can_or_lin = device.interfaces.size() > 1;
+        for (size_t i = 0; i < device.interfaces.size(); ++i) {
+            const SimInterface &port = device.interfaces[i];
+            types.insert(port.type);
+            t1_count += port.type == TW_INTERFACE_T1;
+            cabled |= port.cable.has_value();
+            if (i > 0 && port.type < TW_INTERFACE_CAN)
+                rest_is_can_or_lin = false;
+        }
+        several_t1 |= t1_count > 1;
+        t1_then_only_can_and_lin |= rest_is_can_or_lin;
+    }
+    EXPECT_EQ(types.size(), 7u);
+    EXPECT_TRUE(several_t1);
+    EXPECT_TRUE(t1_then_only_can_and_lin);
+    EXPECT_TRUE(cabled);
+}
+
+TEST(ConfigParser, ReadsDevicesInterfacesAndCables)
+{
+    const std::string text = std::string(kOneDevice) + R"(
+  [[device.interface]]
+  name = "P1"
+  type = "T1"
+  mode = 0x0282
+  [[device.interface]]
+  name = "P2"
+  type = "T"
+  [[device.interface]]
+  name = "Bus"
+  type = "CAN_XL"
+[[cable]]
+a = { serial = 7, interface = 0 }
+b = { serial = 7, interface = 1 }
+)";
+    const ConfigResult config = parse_config(text, "bench.toml");
+    ASSERT_TRUE(config.ok()) << config.error;
+    ASSERT_EQ(config.devices.size(), 1u);
+    const SimDevice &device = config.devices[0];
+    EXPECT_EQ(device.name, "Bench");
+    EXPECT_EQ(device.serial, 7u);
+    EXPECT_EQ(device.firmware_ean, 4260123450014u);
+    ASSERT_EQ(device.interfaces.size(), 3u);
+    EXPECT_EQ(device.interfaces[0].configured_mode, 0x0282);
+    EXPECT_EQ(device.interfaces[1].configured_mode, default_mode_word(TW_INTERFACE_T));
+    EXPECT_EQ(device.interfaces[2].type, TW_INTERFACE_CAN_XL);
+    EXPECT_EQ(device.interfaces[2].configured_mode, 0);
+    EXPECT_EQ(device.interfaces[0].cable, (InterfaceRef{0, 1}));
+    EXPECT_EQ(device.interfaces[1].cable, (InterfaceRef{0, 0}));
+    EXPECT_TRUE(parse_config("", "empty.toml").ok()) << "no devices is a valid configuration";
+}
+
+TEST(ConfigParser, ErrorsNameFileLineAndProblem)
+{
+    const std::string device = kOneDevice;  // lines 1 to 6
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string expected;  // the start of the message
+    };
+    const Case cases[] = {
+        {"TOML syntax", "[[device]]\nname = \"x\nserial = 1\n", "bench.toml:2: "},
+        {"unknown top-level key", "colour = 1\n", "bench.toml:1: unknown key \"colour\""},
+        {"missing serial", "[[device]]\nname = \"x\"\n", "bench.toml:1: a device lacks the key \"serial\""},
+        {"negative serial", device + "[[device]]\nname=\"y\"\nserial = -1\n", "bench.toml:9: \"serial\" is out of range"},
+        {"duplicate serial",
+         device + "[[device]]\nname=\"y\"\nserial=7\nfirmware_version=\"1\"\nfirmware_ean=1\nhardware_ean=2\n",
+         "bench.toml:7: the serial number 7 is used twice"},
+        {"name too long", device + "[[device.interface]]\nname = \"" + std::string(64, 'x') + "\"\ntype = \"T1\"\n",
+         "bench.toml:8: \"name\" is longer than 63 bytes"},
+        {"unknown interface type", device + "[[device.interface]]\nname = \"p\"\ntype = \"CANFD\"\n",
+         "bench.toml:9: interface type \"CANFD\" is not one of"},
+        {"mode on CAN", device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\nmode = 2\n",
+         "bench.toml:10: mode word 0x0002 is not valid for a CAN interface"},
+        {"cable to nowhere",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\n[[cable]]\na = { serial = 7, interface = 0 }\n"
+                  "b = { serial = 8, interface = 0 }\n",
+         "bench.toml:12: no device has the serial number 8"},
+        {"cable to itself",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\n[[cable]]\na = { serial = 7, interface = 0 }\n"
+                  "b = { serial = 7, interface = 0 }\n",
+         "bench.toml:10: a cable cannot connect an interface to itself"},
+        {"device as a plain table", "[device]\nname = \"x\"\n", "bench.toml:1: \"device\" must be an array of tables"},
+    };
+    for (const Case &c : cases) {
+        const ConfigResult config = parse_config(c.text, "bench.toml");
+        EXPECT_FALSE(config.ok()) << c.what;
+        EXPECT_EQ(config.error.substr(0, c.expected.size()), c.expected) << c.what << "\n got: " << config.error;
+    }
+}
+
+TEST(ConfigParser, UnreadableFileIsAnError)
+{
+    const ConfigResult config = load_config_file("/nonexistent/pellion.toml");
+    EXPECT_FALSE(config.ok());
+    EXPECT_NE(config.error.find("/nonexistent/pellion.toml"), std::string::npos);
+}

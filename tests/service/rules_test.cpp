@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mode_rules.h"
+#include "name_rules.h"
+
+TEST(NameRules, Table)
+{
+    struct Case {
+        const char *what;
+        std::string name;
+        Ttw_status expected;
+    };
+    const Case cases[] = {
+        {"plain", "T1 Port 1", TW_STATUS_SUCCESS},
+        {"non-ASCII", "Pr\xC3\xBC" "fstand \xE2\x82\xAC \xF0\x9F\x94\x8C", TW_STATUS_SUCCESS},
+        {"63 bytes", std::string(63, 'a'), TW_STATUS_SUCCESS},
+        {"63 bytes ending in a 2-byte letter", std::string(61, 'a') + "\xC3\xA9", TW_STATUS_SUCCESS},
+        {"empty", "", TW_STATUS_INVALID_ARGUMENT},
+        {"64 bytes", std::string(64, 'a'), TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT},
+        {"64 bytes and malformed: length is judged first", std::string(63, 'a') + "\xFF",
+         TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT},
+        {"lone continuation byte", "a\x80", TW_STATUS_INVALID_UTF8},
+        {"cut-off sequence", "a\xE2\x82", TW_STATUS_INVALID_UTF8},
+        {"overlong slash", "\xC0\xAF", TW_STATUS_INVALID_UTF8},
+        {"surrogate", "\xED\xA0\x80", TW_STATUS_INVALID_UTF8},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", TW_STATUS_INVALID_UTF8},
+        {"tab", "a\tb", TW_STATUS_INVALID_ARGUMENT},
+        {"newline", "a\n", TW_STATUS_INVALID_ARGUMENT},
+        {"NUL inside", std::string("a\0b", 3), TW_STATUS_INVALID_ARGUMENT},
+        {"DEL", "a\x7F", TW_STATUS_INVALID_ARGUMENT},
+        {"C1 control U+0085", "a\xC2\x85", TW_STATUS_INVALID_ARGUMENT},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_name(c.name), c.expected) << c.what;
+}
+
+TEST(ModeRules, Table)
+{
+    constexpr uint16_t aneg = TW_ETH_LINK_MODE_ANEG, full = TW_ETH_LINK_MODE_DUPLEX_FULL;
+    constexpr uint16_t m10 = TW_ETH_LINK_MODE_10MBIT, m100 = TW_ETH_LINK_MODE_100MBIT, m1000 = TW_ETH_LINK_MODE_1000MBIT;
+    constexpr uint16_t lead = TW_ETH_LINK_MODE_LEADER, follow = TW_ETH_LINK_MODE_FOLLOWER;
+    struct Case {
+        const char *what;
+        Ttw_interface_type type;
+        uint16_t mode;
+        Ttw_status expected;
+    };
+    const Case cases[] = {
+        {"T1 aneg, everything", TW_INTERFACE_T1, aneg | m100 | m1000 | lead | follow | full, TW_STATUS_SUCCESS},
+        {"T1 aneg, preferred leader", TW_INTERFACE_T1, aneg | m1000 | TW_ETH_LINK_MODE_LEADER_PREFERRED, TW_STATUS_SUCCESS},
+        {"T1 fixed 100 follower", TW_INTERFACE_T1, m100 | follow | full, TW_STATUS_SUCCESS},
+        {"T1S fixed 10", TW_INTERFACE_T1S, m10 | lead, TW_STATUS_SUCCESS},
+        {"BASE-T aneg 10/100/1000", TW_INTERFACE_T, aneg | m10 | m100 | m1000 | lead, TW_STATUS_SUCCESS},
+        {"CAN", TW_INTERFACE_CAN, aneg | m100 | lead, TW_STATUS_INVALID_INTERFACE},
+        {"CAN FD, even word 0", TW_INTERFACE_CAN_FD, 0, TW_STATUS_INVALID_INTERFACE},
+        {"LIN", TW_INTERFACE_LIN, m100 | lead, TW_STATUS_INVALID_INTERFACE},
+        {"unknown type", 7, m100 | lead, TW_STATUS_INVALID_INTERFACE},
+        {"T1 with 10M", TW_INTERFACE_T1, aneg | m10 | m100 | lead, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"T1S with 100M", TW_INTERFACE_T1S, m100 | lead, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"T1S with 1000M", TW_INTERFACE_T1S, aneg | m1000 | lead, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"fixed, two speeds", TW_INTERFACE_T1, m100 | m1000 | lead, TW_STATUS_INVALID_COMBINATION},
+        {"fixed, two roles", TW_INTERFACE_T1, m100 | lead | follow, TW_STATUS_INVALID_COMBINATION},
+        {"fixed, no role", TW_INTERFACE_T1, m100 | full, TW_STATUS_INVALID_COMBINATION},
+        {"fixed, nothing", TW_INTERFACE_T1, 0, TW_STATUS_INVALID_COMBINATION},
+        {"full duplex alone", TW_INTERFACE_T1, full, TW_STATUS_INVALID_COMBINATION},
+        {"aneg, no speed", TW_INTERFACE_T1, aneg | lead | follow, TW_STATUS_INVALID_COMBINATION},
+        {"aneg, no role", TW_INTERFACE_T1, aneg | m100 | m1000, TW_STATUS_INVALID_COMBINATION},
+        {"unnamed bit", TW_INTERFACE_T1, m100 | lead | 0x0008, TW_STATUS_INVALID_ARGUMENT},
+        {"unnamed high bit", TW_INTERFACE_T1, m100 | lead | 0x8000, TW_STATUS_INVALID_ARGUMENT},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_mode_word(c.type, c.mode), c.expected) << c.what;
+}
+
+TEST(ModeRules, DefaultWordsAreAccepted)
+{
+    for (Ttw_interface_type type = 0; type < 7; ++type) {
+        if (is_ethernet(type))
+            EXPECT_EQ(check_mode_word(type, default_mode_word(type)), TW_STATUS_SUCCESS) << int(type);
+        else
+            EXPECT_EQ(default_mode_word(type), 0) << int(type);
+    }
+}

@@ -1,0 +1,159 @@
+// The pellion-service process: start-up refusals, socket safety, clean stop,
+// a corrupt state file, and many clients at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "protocol/frame.h"
+#include "protocol/messages.h"
+#include "service_fixture.h"
+#include "tidewell/client_api.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+mode_t permissions(const std::string &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// A raw protocol connection, for what the library would never do.
+class RawClient {
+public:
+    explicit RawClient(const std::string &path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        timeval timeout{5, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    ~RawClient() { ::close(fd_); }
+
+    bool connected() const { return connected_; }
+    void send_bytes(const std::vector<uint8_t> &bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void send(const protocol::Message &message) { send_bytes(protocol::encode_framed(message)); }
+    // The next message, or nothing when the connection closes or stays silent.
+    std::optional<protocol::Message> receive()
+    {
+        for (;;) {
+            const auto scan = protocol::scan_frame(input_);
+            if (scan.status == protocol::FrameStatus::complete) {
+                auto message = protocol::decode_message(scan.payload);
+                input_.erase(input_.begin(), input_.begin() + static_cast<long>(scan.frame_size));
+                return message;
+            }
+            uint8_t buffer[1024];
+            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return std::nullopt;
+            input_.insert(input_.end(), buffer, buffer + got);
+        }
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::vector<uint8_t> input_;
+};
+
+} // namespace
+
+TEST(ServiceProcess, BrokenConfigRefusesToStart)
+{
+    ServiceFixture service("[[device]]\nname = \"Bench\"\nserial = \"seven\"\n");
+    EXPECT_EQ(service.run_until_exit(), 2);
+    const std::string log = service.log();
+    EXPECT_NE(log.find(service.config_path() + ":3: \"serial\" must be an integer"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(service.socket_path()));
+}
+
+TEST(ServiceProcess, PrivateSocketOneInstanceCleanStop)
+{
+    ServiceFixture service;
+    service.start();
+    EXPECT_EQ(permissions(fs::path(service.socket_path()).parent_path()), 0700u);
+    EXPECT_EQ(permissions(service.socket_path()), 0600u);
+
+    const std::string second_log = service.folder() + "/second.log";
+    const std::string command = std::string(PELLION_SERVICE_PATH) + " --socket " + service.socket_path() +
+                                " --state " + service.folder() + "/other-state.toml 2>" + second_log;
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream file(second_log);
+    const std::string second((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(second.find("another pellion-service already serves " + service.socket_path()), std::string::npos)
+        << second;
+
+    EXPECT_EQ(service.stop(), 0);
+    EXPECT_FALSE(fs::exists(service.socket_path())) << "the socket is removed on SIGTERM";
+    EXPECT_NE(service.log().find("stopping on SIGTERM"), std::string::npos) << service.log();
+}
+
+TEST(ServiceProcess, CorruptStateFileIsReportedAndSetAside)
+{
+    ServiceFixture service;
+    fs::create_directories(fs::path(service.state_path()).parent_path());
+    std::ofstream(service.state_path()) << "\x01\x02 not a state file";
+    service.start();
+    EXPECT_NE(service.log().find("set aside as " + service.state_path() + ".corrupt-"), std::string::npos)
+        << service.log();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    EXPECT_EQ(tw_set_device_name(0, "Fresh"), TW_STATUS_SUCCESS);
+    tw_client_shutdown();
+    size_t aside = 0;
+    for (const auto &entry : fs::directory_iterator(fs::path(service.state_path()).parent_path()))
+        aside += entry.path().filename().string().starts_with("state.toml.corrupt-");
+    EXPECT_EQ(aside, 1u);
+}
+
+TEST(ServiceProcess, ManyClientsAndStallingOnesDoNotHoldUpOthers)
+{
+    ServiceFixture service;
+    service.start();
+
+    // A client that sends half a frame and one that floods without reading.
+    RawClient half(service.socket_path());
+    ASSERT_TRUE(half.connected());
+    half.send_bytes({20, 0, 0, 0, 1, 'P'});
+    RawClient flood(service.socket_path());
+    flood.send(protocol::Hello{});
+    for (int i = 0; i < 2000; ++i)
+        flood.send(protocol::Request{});
+
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 64; ++i) {
+        clients.push_back(std::make_unique<RawClient>(service.socket_path()));
+        ASSERT_TRUE(clients.back()->connected()) << i;
+        clients.back()->send(protocol::Hello{});
+    }
+    for (auto &client : clients) {
+        ASSERT_TRUE(client->receive().has_value());
+        client->send(protocol::Request{});
+    }
+    for (auto &client : clients) {
+        const auto reply = client->receive();
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(std::get<protocol::Reply>(*reply).value16, 3);
+    }
+
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    const auto start = steady_clock::now();
+    uint64_t serial = 0;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS);
+    EXPECT_LT(steady_clock::now() - start, seconds(5));
+    tw_client_shutdown();
+}
