@@ -1,0 +1,190 @@
+// What a real service meets: being killed mid-write, strangers, and clients
+// that send half a frame or garbage.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "library_session.h"
+#include "persisted_state.h"
+#include "protocol/messages.h"
+#include "raw_socket.h"
+#include "service_fixture.h"
+
+namespace {
+
+constexpr int kInterfaces = 16;
+
+std::string one_device_config()
+{
+    std::string text = "[[device]]\nname = \"Crash Unit\"\nserial = 77\nfirmware_version = \"1.0\"\n"
+                       "firmware_ean = 4260123450014\nhardware_ean = 4260123450021\n";
+    for (int i = 0; i < kInterfaces; ++i)
+        text += "[[device.interface]]\nname = \"Port " + std::to_string(i) + "\"\ntype = \"CAN\"\n";
+    return text;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(Robustness, KilledMidRenameKeepsEveryAcknowledgedName)
+{
+    ServiceFixture service(one_device_config());
+    service.start();
+
+    // Per interface: the last name the service acknowledged, and the names
+    // tried after it whose outcome is unknown (the call failed mid-way, so the
+    // write may or may not have become durable).
+    struct Names {
+        std::string acknowledged;
+        std::vector<std::string> in_doubt;
+    };
+    std::map<int, Names> names;
+    std::atomic<bool> stop{false};
+    std::atomic<int> acknowledged_count{0};
+    std::thread renamer([&] {
+        LibrarySession library;
+        for (int attempt = 0; !stop; ++attempt) {
+            const int interface_ = attempt % kInterfaces;
+            const std::string name = "Name " + std::to_string(attempt);
+            const Ttw_status status = tw_set_interface_name(0, static_cast<uint16_t>(interface_), name.c_str());
+            Names &slot = names[interface_];
+            if (status == TW_STATUS_SUCCESS) {
+                slot = {name, {}};
+                ++acknowledged_count;
+            } else {
+                slot.in_doubt.push_back(name);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    });
+    for (int kill = 0; kill < 6; ++kill) {
+        const int before = acknowledged_count;
+        // Let some renames through, then kill in the middle of the next ones.
+        eventually([&] { return acknowledged_count >= before + 10; }, std::chrono::milliseconds(5000));
+        service.kill();
+        service.restart();
+    }
+    eventually([&] { return acknowledged_count >= 60; }, std::chrono::milliseconds(5000));
+    stop = true;
+    renamer.join();
+    ASSERT_EQ(service.stop(), 0);
+    ASSERT_GE(acknowledged_count.load(), 60) << "too few renames got through to mean anything";
+
+    std::string problem;
+    const auto state = parse_state(read_file(service.state_path()), problem);
+    ASSERT_TRUE(state) << problem;
+    ASSERT_TRUE(state->count(77));
+    const DeviceState &device = state->at(77);
+    for (const auto &[interface_, slot] : names) {
+        if (slot.acknowledged.empty() && slot.in_doubt.empty())
+            continue;
+        SCOPED_TRACE("interface " + std::to_string(interface_));
+        const auto found = device.interfaces.find(static_cast<uint16_t>(interface_));
+        ASSERT_NE(found, device.interfaces.end());
+        ASSERT_TRUE(found->second.name);
+        const std::string &kept = *found->second.name;
+        const bool expected = kept == slot.acknowledged ||
+                              std::find(slot.in_doubt.begin(), slot.in_doubt.end(), kept) != slot.in_doubt.end();
+        EXPECT_TRUE(expected) << "state holds \"" << kept << "\", last acknowledged \"" << slot.acknowledged << "\"";
+    }
+    // No temporary or set-aside file was left behind as the only copy.
+    EXPECT_EQ(service.log().find("corrupt"), std::string::npos) << service.log();
+}
+
+TEST(Robustness, AnotherUserIsRefusedAndLogged)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    ServiceFixture service;
+    service.start();
+    // Open the way through the file system, so the service's own uid check
+    // is what stands between the stranger and the devices.
+    const std::filesystem::path socket = service.socket_path();
+    ASSERT_EQ(::chmod(service.folder().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socket.parent_path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The client, as nobody: its status is the exit code.
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(250);
+        tw_client_init();
+        uint16_t count = 0;
+        const Ttw_status status = tw_scan_for_devices(&count);
+        ::_exit(status > 249 ? 249 : status);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    ASSERT_TRUE(WIFEXITED(wait_status));
+    const int status = WEXITSTATUS(wait_status);
+    ASSERT_NE(status, 250) << "could not become nobody";
+    EXPECT_NE(status, TW_STATUS_SUCCESS) << "a stranger was served";
+    EXPECT_TRUE(eventually([&service] { return service.log().find("refused a connection from uid 65534") !=
+                                               std::string::npos; }))
+        << service.log();
+
+    // The owner is still served.
+    LibrarySession library;
+    uint16_t count = 0;
+    EXPECT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+}
+
+TEST(Robustness, HalfFramesAndGarbageDoNotStallOthers)
+{
+    ServiceFixture service;
+    service.start();
+
+    // One client stops after half a frame header, another after a hello and
+    // half a request; both stay connected.
+    RawSocket half_header(service.socket_path());
+    ASSERT_TRUE(half_header.send({0x10, 0x00}));
+    RawSocket half_request(service.socket_path());
+    const auto hello = protocol::encode_framed(protocol::Hello{});
+    std::vector<uint8_t> partial = hello;
+    partial.insert(partial.end(), {0x06, 0x00, 0x00, 0x00, 0x03});
+    ASSERT_TRUE(half_request.send(partial));
+
+    // Another floods garbage until the service throws it out.
+    std::atomic<bool> flood_closed{false};
+    std::thread flood([&] {
+        RawSocket garbage(service.socket_path());
+        std::vector<uint8_t> junk(64 * 1024);
+        for (size_t i = 0; i < junk.size(); ++i)
+            junk[i] = static_cast<uint8_t>(i * 131 + 7);
+        for (int i = 0; i < 64 && garbage.send(junk); ++i) {
+        }
+        flood_closed = garbage.closed_by_peer(5000);
+    });
+
+    // Meanwhile the library is answered within its deadline, call after call.
+    LibrarySession library;
+    for (int i = 0; i < 200; ++i) {
+        uint64_t serial = 0;
+        ASSERT_EQ(tw_get_serial_number(static_cast<uint16_t>(i % 3), &serial), TW_STATUS_SUCCESS) << "call " << i;
+    }
+    flood.join();
+    EXPECT_TRUE(flood_closed) << "the garbage client was never dropped";
+    EXPECT_FALSE(half_header.closed_by_peer(0));
+}
+
+}  // namespace
