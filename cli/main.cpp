@@ -60,8 +60,11 @@ int main(int argc, char **argv)
     set_modes->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
     set_modes->add_option("MODE", cl.mode_words, mode_help)->required();
 
-    for (CLI::App *command : app.get_subcommands({}))
+    // Each command lists --json in its own help too; either place sets it.
+    for (CLI::App *command : app.get_subcommands({})) {
+        command->add_flag("--json", cl.json, "Print JSON for scripts instead of tables");
         command->footer(footer);
+    }
 
     try {
         app.parse(argc, argv);
@@ -80,7 +83,10 @@ int main(int argc, char **argv)
     } catch (const CliError &error) {
         if (cl.json)
             std::cout << error_json(error).dump(2) << '\n';
-        std::cerr << "pellionctl: " << error.what() << '\n';
+        std::cerr << "pellionctl: " << error.what();
+        if (error.code() == ExitCode::Unreachable)
+            std::cerr << " (is pellion-service running?)";
+        std::cerr << '\n';
         return static_cast<int>(error.code());
     } catch (const std::exception &error) {
         std::cerr << "pellionctl: internal error: " << error.what() << '\n';

@@ -1,1 +1,406 @@
-// integration tests: below
+// The real pellionctl binary against a real pellion-service on a temporary
+// socket: every command in table and JSON form, addressing, refusals, and a
+// service that is gone or hung.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "service_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Three devices: two share the name "Twin", and device 0 has two interfaces
+// named "CAN". Reading device 2's firmware version always fails.
+const char *const bench_config = R"toml(
+[[device]]
+name = "Bench A"
+serial = 1001
+firmware_version = "1.2.3 (100%)"
+firmware_ean = 4260123450014
+hardware_ean = 4260123450021
+
+  [[device.interface]]
+  name = "Port 1"
+  type = "T1"
+  partner = { mode = 0x0786, serial = 1 }
+
+  [[device.interface]]
+  name = "CAN"
+  type = "CAN"
+
+  [[device.interface]]
+  name = "CAN"
+  type = "CAN_FD"
+
+[[device]]
+name = "Twin"
+serial = 2002
+firmware_version = "2.0"
+firmware_ean = 4260123450113
+hardware_ean = 4260123450120
+
+  [[device.interface]]
+  name = "Port"
+  type = "T1"
+  mode = 0x0284
+
+[[device]]
+name = "Twin"
+serial = 3003
+firmware_version = "3.0"
+firmware_ean = 4260123450212
+hardware_ean = 4260123450229
+
+  [[device.interface]]
+  name = "LIN"
+  type = "LIN"
+
+[[faults.status]]
+operation = "tw_get_firmware_version"
+status = "TW_STATUS_OPERATION_FAILED"
+device = 2
+)toml";
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool file_exists(const std::string &path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Runs pellionctl with the test's environment (PELLION_SERVICE_SOCKET set by
+// the fixture); kills it and fails the test if it has not ended after 15 s.
+RunResult pellionctl(const std::vector<std::string> &args)
+{
+    char folder_pattern[] = "/tmp/pellionctl-run-XXXXXX";
+    const std::string folder = ::mkdtemp(folder_pattern);
+    const std::string out_path = folder + "/out";
+    const std::string err_path = folder + "/err";
+
+    std::vector<std::string> argv_text{PELLIONCTL_PATH};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &arg : argv_text)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+
+    RunResult run;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << "pellionctl hung";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status))
+        run.code = WEXITSTATUS(status);
+    run.out = read_file(out_path);
+    run.err = read_file(err_path);
+    ::unlink(out_path.c_str());
+    ::unlink(err_path.c_str());
+    ::rmdir(folder.c_str());
+    return run;
+}
+
+std::string describe(const std::vector<std::string> &args)
+{
+    std::string text = "pellionctl";
+    for (const std::string &arg : args)
+        text += " [" + arg + "]";
+    return text;
+}
+
+// A failure: its exit code, nothing on stdout, exactly one line on stderr.
+void expect_failure(const std::vector<std::string> &args, int code, const std::string &in_reason)
+{
+    SCOPED_TRACE(describe(args));
+    const RunResult run = pellionctl(args);
+    EXPECT_EQ(run.code, code);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("pellionctl: ", 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find(in_reason), std::string::npos) << run.err;
+}
+
+class PellionctlTest : public testing::Test {
+protected:
+    void SetUp() override { service.start(); }
+
+    // Every run must succeed; returns its stdout.
+    std::string ok(const std::vector<std::string> &args)
+    {
+        const RunResult run = pellionctl(args);
+        EXPECT_EQ(run.code, 0) << describe(args) << ": " << run.err;
+        EXPECT_EQ(run.err, "") << describe(args);
+        return run.out;
+    }
+
+    json ok_json(std::vector<std::string> args)
+    {
+        args.push_back("--json");
+        return json::parse(ok(args));
+    }
+
+    ServiceFixture service{bench_config};
+};
+
+TEST_F(PellionctlTest, ListAsTableAndJson)
+{
+    EXPECT_EQ(ok({"list"}),
+              "ADDRESS  NAME      SERIAL  TYPE\n"
+              "0        Bench A   1001\n"
+              "0/0        Port 1          100/1000 BASE-T1 Ethernet\n"
+              "0/1        CAN             CAN\n"
+              "0/2        CAN             CAN FD\n"
+              "1        Twin      2002\n"
+              "1/0        Port            100/1000 BASE-T1 Ethernet\n"
+              "2        Twin      3003\n"
+              "2/0        LIN             LIN\n");
+
+    // --json before or after the command.
+    const json list = ok_json({"list"});
+    EXPECT_EQ(json::parse(ok({"--json", "list"})), list);
+    ASSERT_EQ(list["devices"].size(), 3u);
+    EXPECT_EQ(list["devices"][2], json::parse(R"({"index": 2, "name": "Twin", "serial_number": 3003,
+        "interfaces": [{"index": 0, "name": "LIN", "type": {"value": 6, "name": "LIN"}}]})"));
+    EXPECT_EQ(list["devices"][0]["interfaces"][2]["type"]["value"], 4);
+}
+
+TEST_F(PellionctlTest, ShowDeviceByIndexSerialAndNameWithoutIdentify)
+{
+    const std::string rows = "Serial number     1001\n"
+                             "Firmware version  1.2.3 (100%)\n"
+                             "Firmware EAN      3DFE3251A9E\n"
+                             "Hardware EAN      3DFE3251AA5\n"
+                             "Device id         0\n";
+    for (const char *address : {"0", "serial:1001", "Bench A"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(ok({"show", address}), rows);
+        EXPECT_EQ(ok_json({"show", address}),
+                  json::parse(R"j({"device": 0, "name": "Bench A", "serial_number": 1001,
+                      "firmware_version": "1.2.3 (100%)", "firmware_ean": 4260123450014,
+                      "hardware_ean": 4260123450021})j"));
+    }
+    EXPECT_EQ(ok({"show", "serial:3003/0"}), "Type  LIN\n");
+    EXPECT_EQ(service.log().find("identifying"), std::string::npos) << service.log();
+}
+
+TEST_F(PellionctlTest, ShowInterfaces)
+{
+    // Cabled to a simulated partner that negotiates: the link is up.
+    const std::string port = ok({"show", "Bench A/Port 1"});
+    EXPECT_EQ(ok({"show", "0/0"}), port);
+    EXPECT_EQ(port.rfind("Type                100/1000 BASE-T1 Ethernet\n"
+                         "Link state          Link up\n"
+                         "Link mode           1000MBIT | FULL_DUPLEX | ",
+                         0),
+              0u)
+        << port;
+    EXPECT_NE(port.find("Configured mode(s)  100MBIT | 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | "
+                        "LINK_MODE_FOLLOWER | ANEG\n"),
+              std::string::npos)
+        << port;
+
+    // No cable: link down.
+    EXPECT_EQ(ok({"show", "serial:2002/Port"}),
+              "Type                100/1000 BASE-T1 Ethernet\n"
+              "Link state          Link down\n"
+              "Link mode           (link down)\n"
+              "Configured mode(s)  1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n");
+    EXPECT_EQ(ok_json({"show", "1/0"}),
+              json::parse(R"({"device": 1, "interface": 0, "name": "Port",
+                  "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"}, "ethernet": true,
+                  "link_state": {"value": 0, "name": "Link down"}, "link_mode": null,
+                  "configured_modes": {"word": 644,
+                      "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER",
+                      "spec": "fixed 1000 leader"}})"));
+
+    EXPECT_EQ(ok({"show", "0/1"}), "Type  CAN\n");
+    const json can = ok_json({"show", "0/2"});
+    EXPECT_EQ(can["type"], json::parse(R"({"value": 4, "name": "CAN FD"})"));
+    EXPECT_FALSE(can["ethernet"]);
+    EXPECT_TRUE(can["configured_modes"].is_null());
+}
+
+TEST_F(PellionctlTest, AddressesThatMatchNothingOrTooMuch)
+{
+    expect_failure({"show", "Twin"}, 2, "matches devices 1 (serial:2002), 2 (serial:3003)");
+    expect_failure({"show", "Bench A/CAN"}, 2, "matches 0/1, 0/2");
+    expect_failure({"show", "3"}, 3, "no device 3");
+    expect_failure({"show", "serial:9"}, 3, "no device with the serial number 9");
+    expect_failure({"show", "Nobody"}, 3, "no device with the name \"Nobody\"");
+    expect_failure({"show", "bench a"}, 3, "no device with the name");
+    expect_failure({"show", "0/3"}, 3, "no interface 3 on device 0");
+    expect_failure({"show", "0/Port 9"}, 3, "no interface named \"Port 9\"");
+}
+
+TEST_F(PellionctlTest, LibraryFailureNamesFunctionAndStatus)
+{
+    expect_failure({"show", "2"}, 4, "tw_get_firmware_version failed: TW_STATUS_OPERATION_FAILED (11)");
+    const RunResult run = pellionctl({"show", "2", "--json"});
+    EXPECT_EQ(run.code, 4);
+    const json error = json::parse(run.out)["error"];
+    EXPECT_EQ(error["function"], "tw_get_firmware_version");
+    EXPECT_EQ(error["status"], json::parse(R"({"value": 11, "name": "TW_STATUS_OPERATION_FAILED"})"));
+    EXPECT_EQ(error["exit_code"], 4);
+}
+
+TEST_F(PellionctlTest, InvalidArgumentsWriteNothing)
+{
+    const std::string long_name(64, 'x');
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {{}, 2, "subcommand"},
+        {{"frob"}, 2, ""},
+        {{"show"}, 2, "ADDRESS is required"},
+        {{"show", "0/"}, 2, "interface part of the address is empty"},
+        {{"show", "serial:x"}, 2, "not a serial number"},
+        {{"show", "70000"}, 2, "out of range"},
+        {{"rename", "0"}, 2, "NAME is required"},
+        {{"rename", "0", ""}, 2, "the new name is empty"},
+        {{"rename", "0/0", "Bad\xff"}, 2, "not valid UTF-8"},
+        {{"rename", "Twin", "X"}, 2, "ambiguous"},
+        {{"rename", "9", "X"}, 3, "no device 9"},
+        {{"rename", "0", long_name}, 4, "tw_set_device_name failed: TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT"},
+        {{"set-modes", "0/0"}, 2, "MODE is required"},
+        {{"set-modes", "0", "fixed", "100", "leader"}, 2, "needs an interface"},
+        {{"set-modes", "0/0", "aneg", "speeds=100"}, 2, "at least one speed and one role"},
+        {{"set-modes", "0/0", "aneg", "speeds=100", "roles=boss"}, 2, "unknown role"},
+        {{"set-modes", "0/0", "fixed", "10", "leader"}, 2, "fixed mode"},
+        {{"set-modes", "0/0", "fixed", "100"}, 2, "one speed and one role"},
+        {{"set-modes", "0/1", "fixed", "100", "leader"}, 2, "Ethernet interfaces only"},
+        {{"set-modes", "Bench A/CAN", "fixed", "100", "leader"}, 2, "ambiguous"},
+        {{"set-modes", "0/7", "fixed", "100", "leader"}, 3, "no interface 7"},
+        {{"identify", "5"}, 3, "no device 5"},
+    };
+    for (const Case &c : cases)
+        expect_failure(c.args, c.code, c.reason);
+
+    const std::string log = service.log();
+    EXPECT_EQ(log.find("renamed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("link modes changed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("identifying"), std::string::npos) << log;
+    EXPECT_FALSE(file_exists(service.state_path()));
+}
+
+TEST_F(PellionctlTest, SetModesPrintsTheConfiguredModes)
+{
+    EXPECT_EQ(ok({"set-modes", "0/0", "fixed", "100", "follower"}),
+              "Configured mode(s)  100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER\n"
+              "Mode spec           fixed 100 follower\n");
+    EXPECT_EQ(ok_json({"show", "0/0"})["configured_modes"]["word"], 0x182);
+
+    // One quoted argument works as well as separate words.
+    const json set = ok_json({"set-modes", "serial:2002/Port", "aneg speeds=1000 roles=leader,follower"});
+    EXPECT_EQ(set, json::parse(R"({"device": 1, "interface": 0,
+        "requested": {"word": 1924, "spec": "aneg speeds=1000 roles=leader,follower",
+            "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | LINK_MODE_FOLLOWER | ANEG"},
+        "configured_modes": {"word": 1924, "spec": "aneg speeds=1000 roles=leader,follower",
+            "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | LINK_MODE_FOLLOWER | ANEG"}})"));
+
+    // Kept by the service across a restart.
+    service.restart();
+    EXPECT_EQ(ok_json({"show", "1/0"})["configured_modes"]["word"], 0x784);
+}
+
+TEST_F(PellionctlTest, RenameDevicesAndInterfaces)
+{
+    EXPECT_EQ(ok({"rename", "serial:3003", "Solo"}), "Renamed 2 from \"Twin\" to \"Solo\".\n");
+    // "Twin" is no longer ambiguous.
+    EXPECT_EQ(ok_json({"rename", "Twin/0", "Port B"}),
+              json::parse(R"({"device": 1, "interface": 0, "previous_name": "Port", "name": "Port B"})"));
+    EXPECT_EQ(ok_json({"rename", "0", "Prüfstand"}),
+              json::parse(R"({"device": 0, "interface": null, "previous_name": "Bench A",
+                  "name": "Prüfstand"})"));
+
+    const json list = ok_json({"list"});
+    EXPECT_EQ(list["devices"][0]["name"], "Prüfstand");
+    EXPECT_EQ(list["devices"][1]["interfaces"][0]["name"], "Port B");
+    EXPECT_EQ(list["devices"][2]["name"], "Solo");
+}
+
+TEST_F(PellionctlTest, IdentifyDevicesAndInterfaces)
+{
+    EXPECT_EQ(ok({"identify", "Bench A"}), "Device 0 identifies itself.\n");
+    EXPECT_EQ(ok({"identify", "0/0"}), "Interface 0/0 identifies itself.\n");
+    EXPECT_EQ(ok_json({"identify", "serial:2002/0"}),
+              json::parse(R"({"device": 1, "interface": 0, "identified": true})"));
+    const std::string log = service.log();
+    EXPECT_NE(log.find("device 1001 identifying"), std::string::npos) << log;
+    EXPECT_NE(log.find("interface 0 of device 2002 identifying"), std::string::npos) << log;
+}
+
+TEST_F(PellionctlTest, HelpForEveryCommand)
+{
+    for (const char *command : {"list", "show", "identify", "rename", "set-modes"}) {
+        SCOPED_TRACE(command);
+        const std::string help = ok({command, "--help"});
+        EXPECT_NE(help.find(std::string("Usage: pellionctl ") + command), std::string::npos) << help;
+        EXPECT_NE(help.find("--json"), std::string::npos);
+        EXPECT_NE(help.find("Exit codes"), std::string::npos);
+    }
+    EXPECT_NE(ok({"--help"}).find("set-modes"), std::string::npos);
+}
+
+TEST_F(PellionctlTest, ServiceGoneOrHungIsUnreachable)
+{
+    ::setenv("PELLION_CALL_TIMEOUT_MS", "300", 1);
+    service.pause();
+    const auto start = std::chrono::steady_clock::now();
+    expect_failure({"list"}, 5, "TW_STATUS_TIMED_OUT");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    service.resume();
+
+    service.stop();
+    expect_failure({"show", "0"}, 5, "is pellion-service running?");
+    const RunResult run = pellionctl({"--json", "rename", "0", "X"});
+    EXPECT_EQ(run.code, 5);
+    EXPECT_EQ(json::parse(run.out)["error"]["kind"], "unreachable");
+    ::unsetenv("PELLION_CALL_TIMEOUT_MS");
+}
+
+} // namespace
