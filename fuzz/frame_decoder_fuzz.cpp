@@ -1,0 +1,30 @@
+// Fuzz target: the frame scanner and message decoder on arbitrary bytes, as a
+// peer could send them. Whatever decodes must encode back to the same payload.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "protocol/frame.h"
+#include "protocol/messages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    std::span<const uint8_t> stream(data, size);
+    // Walk the input as a stream of frames, as both ends do.
+    while (!stream.empty()) {
+        const protocol::FrameScan scan = protocol::scan_frame(stream);
+        if (scan.status != protocol::FrameStatus::complete)
+            break;
+        if (const auto message = protocol::decode_message(scan.payload)) {
+            const auto again = protocol::encode_message(*message);
+            if (!std::equal(again.begin(), again.end(), scan.payload.begin(), scan.payload.end()))
+                std::abort();
+        }
+        stream = stream.subspan(scan.frame_size);
+    }
+    // And the whole input as one payload.
+    (void)protocol::decode_message(std::span<const uint8_t>(data, size));
+    return 0;
+}
