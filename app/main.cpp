@@ -1,5 +1,7 @@
 #include "main.h"
 
+#include <memory>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -20,13 +22,18 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "EthModeSetForm.h"
+#include "RenameForm.h"
 #include "console_window.h"
 #include "debug_switch.h"
 #include "detail_rows.h"
 #include "device_listing.h"
 #include "device_tree_node.h"
+#include "modal_result.h"
+#include "modal_run.h"
 #include "update_bracket.h"
 #include "tidewell/client_api.h"
+#include "tidewell/client_api_strings.h"
 #include "tidewell/console_line.h"
 #include "tidewell/diagnostic_line.h"
 
@@ -448,10 +455,72 @@ void TTMainForm::IdentifyActionExecute()
 
 void TTMainForm::RenameActionExecute()
 {
+    const std::optional<NodeAddress> node = node_address(selectedNode());
+    if (!node)
+        return;
+
+    // Owned by the main window while it runs, destroyed however the command ends.
+    const auto dialog = std::make_unique<TRenameFrm>(this);
+    QString currentName;
+    if (node->isDevice) {
+        write_diagnostic_line("tw_get_device_name",
+                              tw_get_device_name_string(node->device, currentName));
+        dialog->CurrentName = currentName;
+        dialog->setWindowTitle(QStringLiteral("Rename device"));
+        if (run_modal(*dialog) == ModalResultOK)
+            write_diagnostic_line("tw_set_device_name",
+                                  tw_set_device_name_string(node->device, dialog->NewName));
+    } else {
+        write_diagnostic_line("tw_get_interface_name",
+                              tw_get_interface_name_string(node->device, node->interface_,
+                                                           currentName));
+        dialog->CurrentName = currentName;
+        dialog->setWindowTitle(QStringLiteral("Rename interface"));
+        if (run_modal(*dialog) == ModalResultOK)
+            write_diagnostic_line("tw_set_interface_name",
+                                  tw_set_interface_name_string(node->device, node->interface_,
+                                                               dialog->NewName));
+    }
 }
 
 void TTMainForm::SetModesActionExecute()
 {
+    const std::optional<NodeAddress> node = node_address(selectedNode());
+    if (!node)
+        return;
+
+    const auto dialog = std::make_unique<TEthModeSetFrm>(this);
+    // Always interface 0 of the node's device, whichever interface is selected.
+    const uint16_t device = node->device;
+    const uint16_t interface_ = 0;
+    write_diagnostic_line("tw_get_device_name",
+                          tw_get_device_name_string(device, dialog->deviceName));
+    write_diagnostic_line("tw_get_interface_name",
+                          tw_get_interface_name_string(device, interface_, dialog->interfaceName));
+    // Without a configured word the dialog starts from 0; the service refuses
+    // a word the interface cannot take, so OK at once cannot misconfigure it.
+    uint16_t ethMode = 0;
+    const Ttw_status modeStatus = tw_get_eth_interface_mode(device, interface_, &ethMode);
+    write_diagnostic_line("tw_get_eth_interface_mode", modeStatus);
+    if (modeStatus != TW_STATUS_SUCCESS)
+        ethMode = 0;
+    dialog->modes = ethMode;
+
+    if (run_modal(*dialog) != ModalResultOK)
+        return;
+    if (dialog->modes > 0xFFFF) {
+        // The dialog never produces such a word; refuse it rather than cut it.
+        console_write_line(QStringLiteral("Set modes: mode word 0x%1 is out of range")
+                               .arg(dialog->modes, 0, 16));
+        return;
+    }
+    const Ttw_status writeStatus =
+        tw_set_eth_interface_mode(device, interface_, static_cast<uint16_t>(dialog->modes));
+    if (writeStatus != TW_STATUS_SUCCESS) {
+        write_diagnostic_line("tw_set_eth_interface_mode", writeStatus);
+        return;
+    }
+    RefreshInterfaceDetailList();  // for the selected node, which may not be interface 0
 }
 
 void TTMainForm::showEvent(QShowEvent *event)
