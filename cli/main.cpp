@@ -23,7 +23,8 @@ $XDG_RUNTIME_DIR/pellion/service.sock.)";
 
 const char *const mode_help = R"(mode spec, either
   aneg speeds=100,1000 roles=leader,follower   (at least one speed and one role)
-  fixed SPEED ROLE                             (e.g. fixed 1000 leader))";
+  fixed SPEED ROLE                             (e.g. fixed 1000 leader)
+SPEED is 10, 100 or 1000; ROLE is leader or follower.)";
 
 } // namespace
 

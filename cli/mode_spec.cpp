@@ -5,10 +5,11 @@
 #include <sstream>
 
 #include "cli_error.h"
+#include "tidewell/types.h"
 
 namespace {
 
-enum class Speed { None, M100, M1000 };
+enum class Speed { None, M10, M100, M1000 };
 enum class Role { None, Leader, Follower };
 
 const std::string expected_form =
@@ -24,6 +25,8 @@ std::string lower(std::string text)
 Speed speed_of(const std::string &word)
 {
     const std::string w = lower(word);
+    if (w == "10" || w == "10m")
+        return Speed::M10;
     if (w == "100" || w == "100m")
         return Speed::M100;
     if (w == "1000" || w == "1000m")
@@ -70,9 +73,10 @@ std::vector<std::string> split_list(const std::string &list, const std::string &
     }
 }
 
-EthModeChoice parse_aneg(const std::vector<std::string> &words)
+ModeSpec parse_aneg(const std::vector<std::string> &words)
 {
-    EthModeChoice choice;
+    ModeSpec spec;
+    EthModeChoice &choice = spec.choice;
     choice.aneg = true;
     bool have_speeds = false;
     bool have_roles = false;
@@ -89,10 +93,11 @@ EthModeChoice parse_aneg(const std::vector<std::string> &words)
             have_speeds = true;
             for (const std::string &item : split_list(list, key)) {
                 switch (speed_of(item)) {
+                case Speed::M10: spec.speed10 = true; break;
                 case Speed::M100: choice.aneg100 = true; break;
                 case Speed::M1000: choice.aneg1000 = true; break;
                 case Speed::None:
-                    throw usage_error("unknown speed \"" + item + "\": use 100 or 1000");
+                    throw usage_error("unknown speed \"" + item + "\": use 10, 100 or 1000");
                 }
             }
         } else {
@@ -112,10 +117,10 @@ EthModeChoice parse_aneg(const std::vector<std::string> &words)
     if (!have_speeds || !have_roles)
         throw usage_error("auto-negotiation needs at least one speed and one role, e.g. "
                           "\"aneg speeds=100,1000 roles=leader,follower\"");
-    return choice;
+    return spec;
 }
 
-EthModeChoice parse_fixed(const std::vector<std::string> &words)
+ModeSpec parse_fixed(const std::vector<std::string> &words)
 {
     if (words.size() != 3)
         throw usage_error("fixed mode takes one speed and one role, e.g. \"fixed 1000 leader\"");
@@ -131,15 +136,19 @@ EthModeChoice parse_fixed(const std::vector<std::string> &words)
             role = r;
         else
             throw usage_error("unexpected \"" + words[i] + "\" in fixed mode: "
-                              "give one speed (100 or 1000) and one role (leader or follower)");
+                              "give one speed (10, 100 or 1000) and one role (leader or follower)");
     }
-    EthModeChoice choice;
+    ModeSpec spec;
+    EthModeChoice &choice = spec.choice;
     choice.aneg = false;
-    if (speed == Speed::M100)
+    if (speed == Speed::M10) {
+        spec.speed10 = true;
+        spec.fixed10Leader = role == Role::Leader;
+    } else if (speed == Speed::M100)
         choice.fixedItem = role == Role::Leader ? FixedMode100Leader : FixedMode100Follower;
     else
         choice.fixedItem = role == Role::Leader ? FixedMode1000Leader : FixedMode1000Follower;
-    return choice;
+    return spec;
 }
 
 std::string fixed_spec(int item)
@@ -153,11 +162,11 @@ std::string fixed_spec(int item)
     }
 }
 
-std::string aneg_spec(const EthModeChoice &choice)
+std::string aneg_spec(const EthModeChoice &choice, bool speed10)
 {
-    std::string speeds;
+    std::string speeds = speed10 ? "10" : "";
     if (choice.aneg100)
-        speeds += "100";
+        speeds += std::string(speeds.empty() ? "" : ",") + "100";
     if (choice.aneg1000)
         speeds += std::string(speeds.empty() ? "" : ",") + "1000";
     std::string roles;
@@ -170,38 +179,55 @@ std::string aneg_spec(const EthModeChoice &choice)
 
 } // namespace
 
-EthModeChoice parse_mode_spec(const std::vector<std::string> &arguments)
+ModeSpec parse_mode_spec(const std::vector<std::string> &arguments)
 {
     const std::vector<std::string> words = split_words(arguments);
     if (words.empty())
         throw usage_error("no mode spec given: " + expected_form);
     const std::string form = lower(words.front());
-    EthModeChoice choice;
     if (form == "aneg")
-        choice = parse_aneg(words);
-    else if (form == "fixed")
-        choice = parse_fixed(words);
-    else
-        throw usage_error("unknown mode \"" + words.front() + "\": " + expected_form);
-    // The parsers above only build complete choices; this guards the word we write.
-    if (!mode_choice_is_complete(choice) || (!choice.aneg && choice.fixedItem == FixedModeNone))
-        throw usage_error("incomplete mode spec: " + expected_form);
-    return choice;
+        return parse_aneg(words);
+    if (form == "fixed")
+        return parse_fixed(words);
+    throw usage_error("unknown mode \"" + words.front() + "\": " + expected_form);
 }
 
-uint16_t mode_spec_word(const EthModeChoice &choice)
+uint16_t mode_spec_word(const ModeSpec &spec)
 {
     // The codec's words never exceed 0x786, so they fit the library's 16 bits.
-    return static_cast<uint16_t>(encode_mode_word(choice));
+    uint16_t word = static_cast<uint16_t>(encode_mode_word(spec.choice));
+    if (spec.speed10) {
+        word |= TW_ETH_LINK_MODE_10MBIT;
+        // A fixed 10 Mbit/s word has no dialog item: the codec gave full duplex alone.
+        if (!spec.choice.aneg)
+            word |= spec.fixed10Leader ? TW_ETH_LINK_MODE_LEADER : TW_ETH_LINK_MODE_FOLLOWER;
+    }
+    return word;
 }
 
 std::optional<std::string> mode_word_to_spec(uint16_t word)
 {
-    const EthModeChoice choice = decode_mode_word(word);
-    if (encode_mode_word(choice) != word || !mode_choice_is_complete(choice))
+    const bool speed10 = word & TW_ETH_LINK_MODE_10MBIT;
+    const auto rest = static_cast<uint16_t>(word & ~TW_ETH_LINK_MODE_10MBIT);
+
+    if (!(word & TW_ETH_LINK_MODE_ANEG) && speed10) {
+        if (rest == (TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER))
+            return "fixed 10 leader";
+        if (rest == (TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_FOLLOWER))
+            return "fixed 10 follower";
         return std::nullopt;
-    if (choice.aneg)
-        return aneg_spec(choice);
+    }
+
+    const EthModeChoice choice = decode_mode_word(rest);
+    if (encode_mode_word(choice) != rest)
+        return std::nullopt;
+    if (choice.aneg) {
+        const bool any_speed = speed10 || choice.aneg100 || choice.aneg1000;
+        const bool any_role = choice.anegLeader || choice.anegFollower;
+        if (!any_speed || !any_role)
+            return std::nullopt;
+        return aneg_spec(choice, speed10);
+    }
     if (choice.fixedItem == FixedModeNone)
         return std::nullopt;
     return fixed_spec(choice.fixedItem);

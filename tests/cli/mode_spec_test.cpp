@@ -25,6 +25,11 @@ TEST(ModeSpec, ParsesToTheDialogsWords)
         {{"aneg", "roles=follower", "speeds=100"}, 0x582},
         {{"aneg speeds=1000 roles=leader"}, 0x684},
         {{"aneg", "speeds=1000,1000", "roles=leader"}, 0x684}, // repeats are harmless
+        // 10 Mbit/s, for 10BASE-T1S and BASE-T, on top of the dialog's choices.
+        {{"aneg", "speeds=10", "roles=leader,follower"}, 0x781},
+        {{"aneg", "speeds=10,100,1000", "roles=follower"}, 0x587},
+        {{"fixed", "10", "leader"}, 0x281},
+        {{"fixed", "follower", "10M"}, 0x181},
     };
     for (const SpecCase &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -43,7 +48,7 @@ TEST(ModeSpec, RejectsIncompleteOrUnknownSpecs)
         {"aneg", "roles=leader"},
         {"aneg", "speeds=", "roles=leader"},
         {"aneg", "speeds=100,", "roles=leader"},
-        {"aneg", "speeds=10", "roles=leader"},
+        {"aneg", "speeds=25", "roles=leader"},
         {"aneg", "speeds=100", "roles=master"},
         {"aneg", "speeds=100", "speeds=1000", "roles=leader"},
         {"aneg", "speeds=100", "roles=leader", "extra"},
@@ -53,7 +58,8 @@ TEST(ModeSpec, RejectsIncompleteOrUnknownSpecs)
         {"fixed", "1000", "100"},
         {"fixed", "leader", "follower"},
         {"fixed", "1000", "leader", "follower"},
-        {"fixed", "10", "leader"},
+        {"fixed", "10", "100"},
+        {"fixed", "25", "leader"},
     };
     for (const auto &words : cases) {
         SCOPED_TRACE(testing::PrintToString(words));
@@ -73,6 +79,10 @@ TEST(ModeSpec, WordBackToSpecOnlyWhenExact)
         {0x582, "aneg speeds=100 roles=follower"},
         {0x282, "fixed 100 leader"},
         {0x184, "fixed 1000 follower"},
+        {0x787, "aneg speeds=10,100,1000 roles=leader,follower"},
+        {0x781, "aneg speeds=10 roles=leader,follower"},
+        {0x281, "fixed 10 leader"},
+        {0x181, "fixed 10 follower"},
     };
     for (const auto &[word, spec] : exact) {
         SCOPED_TRACE(word);
@@ -80,9 +90,10 @@ TEST(ModeSpec, WordBackToSpecOnlyWhenExact)
         // Every spec printed parses back to its word.
         EXPECT_EQ(mode_spec_word(parse_mode_spec({spec})), word);
     }
-    // Words the spec cannot express: 10 Mbit/s, prefer, no duplex, two roles
-    // in fixed mode, incomplete auto-negotiation, nothing at all.
-    for (uint16_t word : {0x0, 0x80, 0x481, 0x787, 0x1786, 0x202, 0x382, 0x400, 0x482, 0x680})
+    // Words the spec cannot express: prefer, no duplex, half duplex, two roles
+    // or two speeds in fixed mode, incomplete auto-negotiation, nothing at all.
+    for (uint16_t word : {0x0, 0x80, 0x81, 0x481, 0x1786, 0x202, 0x382, 0x381, 0x283, 0x2C1,
+                          0x400, 0x482, 0x680, 0x201})
         EXPECT_EQ(mode_word_to_spec(word), std::nullopt) << std::hex << word;
 }
 

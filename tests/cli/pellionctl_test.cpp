@@ -69,6 +69,10 @@ hardware_ean = 4260123450229
   name = "LIN"
   type = "LIN"
 
+  [[device.interface]]
+  name = "Bus"
+  type = "T1S"
+
 [[faults.status]]
 operation = "tw_get_firmware_version"
 status = "TW_STATUS_OPERATION_FAILED"
@@ -195,14 +199,16 @@ TEST_F(PellionctlTest, ListAsTableAndJson)
               "1        Twin      2002\n"
               "1/0        Port            100/1000 BASE-T1 Ethernet\n"
               "2        Twin      3003\n"
-              "2/0        LIN             LIN\n");
+              "2/0        LIN             LIN\n"
+              "2/1        Bus             10BASE-T1S Ethernet\n");
 
     // --json before or after the command.
     const json list = ok_json({"list"});
     EXPECT_EQ(json::parse(ok({"--json", "list"})), list);
     ASSERT_EQ(list["devices"].size(), 3u);
     EXPECT_EQ(list["devices"][2], json::parse(R"({"index": 2, "name": "Twin", "serial_number": 3003,
-        "interfaces": [{"index": 0, "name": "LIN", "type": {"value": 6, "name": "LIN"}}]})"));
+        "interfaces": [{"index": 0, "name": "LIN", "type": {"value": 6, "name": "LIN"}},
+                       {"index": 1, "name": "Bus", "type": {"value": 1, "name": "10BASE-T1S Ethernet"}}]})"));
     EXPECT_EQ(list["devices"][0]["interfaces"][2]["type"]["value"], 4);
 }
 
@@ -310,7 +316,9 @@ TEST_F(PellionctlTest, InvalidArgumentsWriteNothing)
         {{"set-modes", "0", "fixed", "100", "leader"}, 2, "needs an interface"},
         {{"set-modes", "0/0", "aneg", "speeds=100"}, 2, "at least one speed and one role"},
         {{"set-modes", "0/0", "aneg", "speeds=100", "roles=boss"}, 2, "unknown role"},
-        {{"set-modes", "0/0", "fixed", "10", "leader"}, 2, "fixed mode"},
+        {{"set-modes", "0/0", "fixed", "25", "leader"}, 2, "fixed mode"},
+        {{"set-modes", "0/0", "fixed", "10", "leader"}, 4,
+         "tw_set_eth_interface_mode failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"},
         {{"set-modes", "0/0", "fixed", "100"}, 2, "one speed and one role"},
         {{"set-modes", "0/1", "fixed", "100", "leader"}, 2, "Ethernet interfaces only"},
         {{"set-modes", "Bench A/CAN", "fixed", "100", "leader"}, 2, "ambiguous"},
@@ -341,6 +349,11 @@ TEST_F(PellionctlTest, SetModesPrintsTheConfiguredModes)
             "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | LINK_MODE_FOLLOWER | ANEG"},
         "configured_modes": {"word": 1924, "spec": "aneg speeds=1000 roles=leader,follower",
             "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | LINK_MODE_FOLLOWER | ANEG"}})"));
+
+    // 10BASE-T1S runs at 10 Mbit/s only.
+    EXPECT_EQ(ok({"set-modes", "serial:3003/Bus", "fixed", "10", "leader"}),
+              "Configured mode(s)  10MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n"
+              "Mode spec           fixed 10 leader\n");
 
     // Kept by the service across a restart.
     service.restart();
