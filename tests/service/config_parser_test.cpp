@@ -112,6 +112,8 @@ TEST(ConfigParser, ErrorsNameFileLineAndProblem)
          device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\n[[cable]]\na = { serial = 7, interface = 0 }\n"
                   "b = { serial = 7, interface = 0 }\n",
          "bench.toml:10: a cable cannot connect an interface to itself"},
+        {"table header that is no key (once an abort in the TOML parser)", "\n[[`able]]\n",
+         "bench.toml:2: "},
         {"device as a plain table", "[device]\nname = \"x\"\n", "bench.toml:1: \"device\" must be an array of tables"},
     };
     for (const Case &c : cases) {
