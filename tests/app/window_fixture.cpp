@@ -1,9 +1,6 @@
 #include "window_fixture.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include "tidewell/console_line.h"
@@ -57,39 +54,6 @@ QStringList rows_of(const QTreeWidget *list)
     return rows;
 }
 
-// Closes a modal dialog that stays open for more than a few seconds and fails
-// the test, so an unanswered exec() cannot hang the run.
-class WindowTest::Watchdog {
-public:
-    Watchdog()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
-        timer_.start(200);
-    }
-
-private:
-    void check()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal != seen_) {
-            seen_ = modal;
-            since_.start();
-            return;
-        }
-        if (modal && since_.elapsed() > 5000) {
-            ADD_FAILURE() << "a modal window stayed open: " << modal->objectName().toStdString();
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        }
-    }
-
-    QTimer timer_;
-    QWidget *seen_ = nullptr;
-    QElapsedTimer since_;
-};
-
 WindowTest::WindowTest() = default;
 WindowTest::~WindowTest() = default;
 
@@ -99,7 +63,7 @@ void WindowTest::SetUp()
     fake_api::reset();
     init_called = false;
     GlobalDebug = false;
-    watchdog_ = std::make_unique<Watchdog>();
+    watchdog_ = std::make_unique<ModalWatchdog>();
     createForm();
 }
 

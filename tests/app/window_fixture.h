@@ -11,6 +11,7 @@
 
 #include "fake_client_api.h"
 #include "main.h"
+#include "modal_watchdog.h"
 
 class QTreeWidgetItem;
 class QTreeWidget;
@@ -46,6 +47,5 @@ protected:
     std::vector<QString> lines;  // console lines since the window was created
 
 private:
-    class Watchdog;
-    std::unique_ptr<Watchdog> watchdog_;
+    std::unique_ptr<ModalWatchdog> watchdog_;
 };
