@@ -11,7 +11,7 @@
 #include "table_output.h"
 #include "tidewell/code_texts.h"
 
-using nlohmann::json;
+using json = OutputJson;
 
 namespace {
 

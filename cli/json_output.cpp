@@ -4,7 +4,7 @@
 #include "mode_spec.h"
 #include "tidewell/code_texts.h"
 
-using nlohmann::json;
+using json = OutputJson;
 
 namespace {
 

@@ -7,23 +7,27 @@
 #include "cli_error.h"
 #include "device_records.h"
 
+// Objects keep their fields in the order written here, so the output reads
+// like the tables; scripts should still look fields up by name.
+using OutputJson = nlohmann::ordered_json;
+
 // {"devices": [{"index", "name", "serial_number", "interfaces": [{"index",
 // "name", "type": {"value", "name"}}]}]}
-nlohmann::json listing_json(const std::vector<DeviceSummary> &devices);
+OutputJson listing_json(const std::vector<DeviceSummary> &devices);
 
 // {"device", "name", "serial_number", "firmware_version", "firmware_ean",
 // "hardware_ean"}
-nlohmann::json device_json(const DeviceDetails &device);
+OutputJson device_json(const DeviceDetails &device);
 
 // {"device", "interface", "name", "type", "ethernet", "link_state",
 // "link_mode", "configured_modes"}; the last three are null for a type that is
 // not Ethernet, and link_mode is null while the link is not up.
-nlohmann::json interface_json(const InterfaceDetails &interface_);
+OutputJson interface_json(const InterfaceDetails &interface_);
 
 // {"word", "text", "spec"}: the configured mode word, its text as in the
 // detail list, and its mode spec (null when no spec expresses it).
-nlohmann::json configured_modes_json(uint16_t word);
+OutputJson configured_modes_json(uint16_t word);
 
 // {"error": {"exit_code", "kind", "message", "function", "status"}}; function
 // and status are null unless a library call failed.
-nlohmann::json error_json(const CliError &error);
+OutputJson error_json(const CliError &error);

@@ -10,6 +10,12 @@ namespace {
 
 using nlohmann::json;
 
+// Compares content, not field order.
+json plain(const OutputJson &value)
+{
+    return json::parse(value.dump());
+}
+
 std::vector<std::pair<std::string, std::string>> pairs(const std::vector<DetailRow> &rows)
 {
     std::vector<std::pair<std::string, std::string>> out;
@@ -104,17 +110,17 @@ TEST(Listing, JsonHasNumbersAndTypeNames)
             {"index": 0, "name": "T1 A", "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"}},
             {"index": 1, "name": "CAN 1", "type": {"value": 3, "name": "CAN"}}]},
         {"index": 1, "name": "Lone", "serial_number": 18446744073709551615, "interfaces": []}]})");
-    EXPECT_EQ(listing_json(listing), expected);
-    EXPECT_EQ(listing_json({}), json::parse(R"({"devices": []})"));
+    EXPECT_EQ(plain(listing_json(listing)), expected);
+    EXPECT_EQ(plain(listing_json({})), json::parse(R"({"devices": []})"));
 }
 
 TEST(Json, DeviceAndInterfaces)
 {
-    EXPECT_EQ(device_json({2, "Bench", 9223372036854775808ull, "1.0", 255, 16}),
+    EXPECT_EQ(plain(device_json({2, "Bench", 9223372036854775808ull, "1.0", 255, 16})),
               json::parse(R"({"device": 2, "name": "Bench", "serial_number": 9223372036854775808,
                   "firmware_version": "1.0", "firmware_ean": 255, "hardware_ean": 16})"));
 
-    EXPECT_EQ(interface_json({2, 0, "P", TW_INTERFACE_T1, 1, 0x284, 0x786}),
+    EXPECT_EQ(plain(interface_json({2, 0, "P", TW_INTERFACE_T1, 1, 0x284, 0x786})),
               json::parse(R"({"device": 2, "interface": 0, "name": "P",
                   "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"}, "ethernet": true,
                   "link_state": {"value": 1, "name": "Link up"},
@@ -124,14 +130,14 @@ TEST(Json, DeviceAndInterfaces)
                       "spec": "aneg speeds=100,1000 roles=leader,follower"}})"));
 
     // Link down: no running mode; a word no spec expresses has a null spec.
-    const json down = interface_json({2, 0, "P", TW_INTERFACE_T1S, 0, 0x284, 0x481});
+    const json down = plain(interface_json({2, 0, "P", TW_INTERFACE_T1S, 0, 0x284, 0x481}));
     EXPECT_EQ(down["link_state"], json::parse(R"({"value": 0, "name": "Link down"})"));
     EXPECT_TRUE(down["link_mode"].is_null());
     EXPECT_TRUE(down["configured_modes"]["spec"].is_null());
     EXPECT_EQ(down["configured_modes"]["word"], 0x481);
 
     // Not Ethernet: the same fields, the link ones null.
-    EXPECT_EQ(interface_json({2, 3, "C", TW_INTERFACE_LIN, 1, 0x284, 0}),
+    EXPECT_EQ(plain(interface_json({2, 3, "C", TW_INTERFACE_LIN, 1, 0x284, 0})),
               json::parse(R"({"device": 2, "interface": 3, "name": "C",
                   "type": {"value": 6, "name": "LIN"}, "ethernet": false,
                   "link_state": null, "link_mode": null, "configured_modes": null})"));
@@ -139,12 +145,12 @@ TEST(Json, DeviceAndInterfaces)
 
 TEST(Json, ErrorCarriesStatusNumberAndName)
 {
-    EXPECT_EQ(error_json(CliError::from_status("tw_set_eth_interface_mode", 304)),
+    EXPECT_EQ(plain(error_json(CliError::from_status("tw_set_eth_interface_mode", 304))),
               json::parse(R"j({"error": {"exit_code": 4, "kind": "refused",
                   "message": "tw_set_eth_interface_mode failed: TW_STATUS_INVALID_COMBINATION (304)",
                   "function": "tw_set_eth_interface_mode",
                   "status": {"value": 304, "name": "TW_STATUS_INVALID_COMBINATION"}}})j"));
-    EXPECT_EQ(error_json(usage_error("bad")),
+    EXPECT_EQ(plain(error_json(usage_error("bad"))),
               json::parse(R"({"error": {"exit_code": 2, "kind": "usage", "message": "bad",
                   "function": null, "status": null}})"));
 }
