@@ -26,6 +26,25 @@ const char *const mode_help = R"(mode spec, either
   fixed SPEED ROLE                             (e.g. fixed 1000 leader)
 SPEED is 10, 100 or 1000; ROLE is leader or follower.)";
 
+// The one-line reason of a usage error, and with --json its error object.
+int report_usage_error(const std::string &message, bool json)
+{
+    const CliError error = usage_error(message);
+    if (json)
+        std::cout << error_json(error).dump(2) << '\n';
+    std::cerr << "pellionctl: " << error.what() << " (see pellionctl --help)\n";
+    return static_cast<int>(error.code());
+}
+
+bool has_argument(int argc, char **argv, const std::string &wanted)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == wanted)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -72,8 +91,18 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &error) {
         if (error.get_exit_code() == 0)
             return app.exit(error); // --help
-        std::cerr << "pellionctl: " << error.what() << " (see pellionctl --help)\n";
-        return static_cast<int>(ExitCode::Usage);
+        // The parser has not set cl.json when it failed; look for the flag itself.
+        const bool json = has_argument(argc, argv, "--json");
+        // A word in the place of the command is a misspelt command, not a missing one.
+        if (app.get_subcommands().empty()) {
+            for (int i = 1; i < argc; ++i) {
+                if (argv[i][0] != '-')
+                    return report_usage_error("unknown command \"" + std::string(argv[i]) + "\"", json);
+            }
+            return report_usage_error(
+                "a command is required: list, show, identify, rename or set-modes", json);
+        }
+        return report_usage_error(error.what(), json);
     }
     cl.command = app.get_subcommands().front()->get_name();
 

@@ -154,13 +154,17 @@ std::string describe(const std::vector<std::string> &args)
     return text;
 }
 
-// A failure: its exit code, nothing on stdout, exactly one line on stderr.
+// A failure: its exit code, exactly one line on stderr, and on stdout nothing
+// or, with --json, the error object.
 void expect_failure(const std::vector<std::string> &args, int code, const std::string &in_reason)
 {
     SCOPED_TRACE(describe(args));
     const RunResult run = pellionctl(args);
     EXPECT_EQ(run.code, code);
-    EXPECT_EQ(run.out, "");
+    if (std::find(args.begin(), args.end(), "--json") == args.end())
+        EXPECT_EQ(run.out, "");
+    else
+        EXPECT_EQ(json::parse(run.out)["error"]["exit_code"], code) << run.out;
     EXPECT_EQ(run.err.rfind("pellionctl: ", 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find(in_reason), std::string::npos) << run.err;
@@ -300,8 +304,10 @@ TEST_F(PellionctlTest, InvalidArgumentsWriteNothing)
         const char *reason;
     };
     const Case cases[] = {
-        {{}, 2, "subcommand"},
-        {{"frob"}, 2, ""},
+        {{}, 2, "a command is required"},
+        {{"--json"}, 2, "a command is required"},
+        {{"frob"}, 2, "unknown command \"frob\""},
+        {{"--json", "frob"}, 2, "unknown command"},
         {{"show"}, 2, "ADDRESS is required"},
         {{"show", "0/"}, 2, "interface part of the address is empty"},
         {{"show", "serial:x"}, 2, "not a serial number"},
