@@ -94,7 +94,7 @@ int main(int argc, char **argv)
         // The parser has not set cl.json when it failed; look for the flag itself.
         const bool json = has_argument(argc, argv, "--json");
         // A word in the place of the command is a misspelt command, not a missing one.
-        if (app.get_subcommands().empty()) {
+        if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError *>(&error)) {
             for (int i = 1; i < argc; ++i) {
                 if (argv[i][0] != '-')
                     return report_usage_error("unknown command \"" + std::string(argv[i]) + "\"", json);
