@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "scan_snapshot.h"
 #include "service_log.h"
 #include "signal_pipe.h"
 
@@ -26,6 +27,7 @@ constexpr size_t kMaxBufferedOutput = 256 * 1024;
 struct ServiceServer::Client {
     int fd = -1;
     std::string label;
+    ScanSnapshot devices;  // this client's numbering; before session, which uses it
     ClientSession session;
     std::vector<uint8_t> input;
     std::vector<uint8_t> output;
@@ -35,7 +37,7 @@ struct ServiceServer::Client {
     bool closed = false;
 
     Client(int fd_, std::string label_, DeviceBackend &backend, uint16_t min_version)
-        : fd(fd_), label(label_), session(backend, min_version, label_)
+        : fd(fd_), label(label_), devices(backend), session(devices, min_version, label_)
     {
     }
 };

@@ -67,6 +67,36 @@ TEST(HotPlug, DevicesAppearAndVanishOnSighup)
     EXPECT_NE(log.find("appeared: none; vanished: 102"), std::string::npos) << log;
 }
 
+size_t count_of(const std::string &text, const std::string &part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(HotPlug, IndicesStayWithTheirDevicesUntilTheNextScan)
+{
+    ServiceFixture service(device_toml("Bench Left", 101) + device_toml("Bench Right", 102));
+    service.start();
+    LibrarySession library;
+    ASSERT_EQ(scan(), 2);
+
+    // Left vanishes and Right moves to index 0, but this client has not
+    // scanned since: its index 0 must not reach Right.
+    rewrite_and_hang_up(service, device_toml("Bench Right", 102) + device_toml("Bench New", 103));
+    ASSERT_TRUE(eventually([&service] { return count_of(service.log(), "reloaded") == 1; }));
+    char name[256];
+    EXPECT_EQ(tw_get_device_name(0, name, sizeof name), TW_STATUS_UNKNOWN_DEVICE);
+    EXPECT_EQ(tw_set_device_name(0, "Wrong Device"), TW_STATUS_UNKNOWN_DEVICE);
+    EXPECT_EQ(name_of(1), "Bench Right");
+    EXPECT_EQ(tw_get_device_name(2, name, sizeof name), TW_STATUS_UNKNOWN_DEVICE) << "new devices wait for a scan";
+
+    ASSERT_EQ(scan(), 2);
+    EXPECT_EQ(name_of(0), "Bench Right");
+    EXPECT_EQ(name_of(1), "Bench New");
+}
+
 TEST(HotPlug, BrokenConfigOnReloadKeepsTheDevices)
 {
     ServiceFixture service(device_toml("Bench Left", 101));

@@ -92,13 +92,17 @@ TEST(Robustness, KilledMidRenameKeepsEveryAcknowledgedName)
     ASSERT_TRUE(state) << problem;
     ASSERT_TRUE(state->count(77));
     const DeviceState &device = state->at(77);
+    ASSERT_FALSE(device.interfaces.empty());
     for (const auto &[interface_, slot] : names) {
         if (slot.acknowledged.empty() && slot.in_doubt.empty())
             continue;
         SCOPED_TRACE("interface " + std::to_string(interface_));
         const auto found = device.interfaces.find(static_cast<uint16_t>(interface_));
-        ASSERT_NE(found, device.interfaces.end());
-        ASSERT_TRUE(found->second.name);
+        if (found == device.interfaces.end() || !found->second.name) {
+            // Only right when nothing was ever acknowledged for it.
+            EXPECT_TRUE(slot.acknowledged.empty()) << "lost \"" << slot.acknowledged << "\"";
+            continue;
+        }
         const std::string &kept = *found->second.name;
         const bool expected = kept == slot.acknowledged ||
                               std::find(slot.in_doubt.begin(), slot.in_doubt.end(), kept) != slot.in_doubt.end();
