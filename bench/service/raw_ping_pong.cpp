@@ -1,7 +1,9 @@
 #include "raw_ping_pong.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,29 +26,30 @@ RawPingPongServer::RawPingPongServer(std::filesystem::path socket_path, std::vec
         ::bind(listen_fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
         ::listen(listen_fd_, 16) != 0)
         throw std::runtime_error("cannot listen on " + text);
-    thread_ = std::jthread([this] { serve(); });
+    server_ = ::fork();
+    if (server_ < 0)
+        throw std::runtime_error("cannot fork the raw server");
+    if (server_ == 0)
+        serve();
 }
 
 RawPingPongServer::~RawPingPongServer()
 {
-    // shutdown wakes the blocked accept; the thread then ends.
-    ::shutdown(listen_fd_, SHUT_RDWR);
-    thread_.join();
+    ::kill(server_, SIGKILL);
+    int status = 0;
+    ::waitpid(server_, &status, 0);
     ::close(listen_fd_);
     std::filesystem::remove(socket_path_);
 }
 
 void RawPingPongServer::serve()
 {
-    // One client at a time is all the baseline needs.
+    // One client at a time is all the baseline needs; the parent ends us.
+    std::vector<uint8_t> request;
     for (;;) {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        std::vector<uint8_t> request;
+        if (fd < 0)
+            continue;
         while (read_frame(fd, request) && write_all(fd, reply_)) {
         }
         ::close(fd);

@@ -1,11 +1,11 @@
 // The floor a library call is measured against: one request frame and one reply
-// frame of fixed sizes over a plain AF_UNIX stream socket, answered by a thread
-// that does nothing but echo the prepared reply.
+// frame of fixed sizes over a plain AF_UNIX stream socket, answered by another
+// process (as the service is) that does nothing but send the prepared reply.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <thread>
+#include <sys/types.h>
 #include <vector>
 
 class RawPingPongServer {
@@ -20,12 +20,12 @@ public:
     const std::filesystem::path &socket_path() const { return socket_path_; }
 
 private:
-    void serve();
+    [[noreturn]] void serve();
 
     std::filesystem::path socket_path_;
     std::vector<uint8_t> reply_;
     int listen_fd_ = -1;
-    std::jthread thread_;
+    pid_t server_ = -1;
 };
 
 // A connected client: sends a prepared request frame and reads one reply frame.

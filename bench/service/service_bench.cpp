@@ -74,6 +74,28 @@ void BM_RawRoundTrip_DeviceName(benchmark::State &state)
 }
 BENCHMARK(BM_RawRoundTrip_DeviceName)->UseRealTime();
 
+// The service answering a minimal blocking client: separates the service's
+// share of a library call from the library's.
+void BM_ServiceRoundTrip_SerialNumber(benchmark::State &state)
+{
+    std::unique_ptr<ProtocolClient> client;
+    try {
+        client = std::make_unique<ProtocolClient>(bench_service().socket_path());
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    const auto request = device_request(protocol::Operation::get_serial_number, 0);
+    for (auto _ : state) {
+        const auto reply = client->call(request);
+        if (!reply || reply->status != TW_STATUS_SUCCESS) {
+            state.SkipWithError("service round trip failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ServiceRoundTrip_SerialNumber)->UseRealTime();
+
 // `state.range(0)` clients, each on its own connection, each sending
 // tw_get_serial_number requests back to back. One iteration is every client
 // finishing its share.
