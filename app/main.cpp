@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -204,6 +206,11 @@ void TTMainForm::buildDevicePage()
     DeviceTreeview->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DeviceTreeview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DeviceTreeview->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The classic style draws the tree's lines and expand buttons.
+    if (QStyle *lines = QStyleFactory::create(QStringLiteral("Windows"))) {
+        lines->setParent(DeviceTreeview);
+        DeviceTreeview->setStyle(lines);
+    }
     // The selection is not shown while the tree lacks the focus.
     QPalette treePalette = DeviceTreeview->palette();
     treePalette.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -355,28 +362,36 @@ void TTMainForm::RefreshActionExecute()
         init_called = true;  // never retried, also after a failure
     }
 
-    {
-        UpdateBracket bracket(DeviceTreeview);
-        DeviceTreeview->clear();
-        const DeviceScan scan = read_device_listing();
-        if (scan.scanStatus != TW_STATUS_SUCCESS)
-            return;  // the tree stays empty and the message keeps its text
-
-        QList<QTreeWidgetItem *> deviceNodes;
-        deviceNodes.reserve(qsizetype(scan.devices.size()));
-        for (const DeviceListing &device : scan.devices) {
-            QTreeWidgetItem *deviceNode = make_device_node(device.index, device.name);
-            for (const InterfaceListing &interface_ : device.interfaces)
-                make_interface_node(deviceNode, interface_.index, interface_.label);
-            deviceNodes.append(deviceNode);
-        }
-        // Nodes go in collapsed; nothing is expanded or selected.
-        DeviceTreeview->addTopLevelItems(deviceNodes);
-    }
+    const bool scanned = rebuildDeviceTree();
+    // The rebuild dropped the selection; Qt reports no selection change for it.
+    ActionList1Update();
+    if (!scanned)
+        return;  // the tree stays empty and the message keeps its text
 
     MessageText->setText(DeviceTreeview->topLevelItemCount() == 0
                              ? QStringLiteral("No Norvane Pellion interfaces found.")
                              : QString());
+}
+
+bool TTMainForm::rebuildDeviceTree()
+{
+    UpdateBracket bracket(DeviceTreeview);
+    DeviceTreeview->clear();
+    const DeviceScan scan = read_device_listing();
+    if (scan.scanStatus != TW_STATUS_SUCCESS)
+        return false;
+
+    QList<QTreeWidgetItem *> deviceNodes;
+    deviceNodes.reserve(qsizetype(scan.devices.size()));
+    for (const DeviceListing &device : scan.devices) {
+        QTreeWidgetItem *deviceNode = make_device_node(device.index, device.name);
+        for (const InterfaceListing &interface_ : device.interfaces)
+            make_interface_node(deviceNode, interface_.index, interface_.label);
+        deviceNodes.append(deviceNode);
+    }
+    // Nodes go in collapsed; nothing is expanded or selected.
+    DeviceTreeview->addTopLevelItems(deviceNodes);
+    return true;
 }
 
 void TTMainForm::ConsoleCBClick()

@@ -101,6 +101,9 @@ private:
     void buildMessageAndLogo();
     void buildActions();
     void buildPopup();
+    // Empties the tree and fills it from a scan, in one update bracket; false
+    // when the scan failed.
+    bool rebuildDeviceTree();
     // Brings the enabled states up to date, then runs the command if enabled.
     void runCommand(QAction *action, void (TTMainForm::*handler)());
 

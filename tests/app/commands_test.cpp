@@ -85,6 +85,17 @@ TEST_F(CommandTest, EnabledStatesFollowTheSelection)
     EXPECT_EQ(enabledNow(), (Enabled{false, false, false}));
 }
 
+TEST_F(CommandTest, ARefreshDropsTheSelectionAndDisablesTheCommands)
+{
+    select(1, 2);
+    refresh();
+    EXPECT_EQ(enabledNow(), (Enabled{false, false, false}));
+    select(1, 2);
+    state().forced_status["tw_scan_for_devices"] = TW_STATUS_NOT_CONNECTED;
+    refresh();
+    EXPECT_EQ(enabledNow(), (Enabled{false, false, false}));
+}
+
 TEST_F(CommandTest, EnabledStatesHoldForInterfacesOfEveryType)
 {
     const Ttw_interface_type types[] = {TW_INTERFACE_T1,     TW_INTERFACE_T1S,    TW_INTERFACE_T,
