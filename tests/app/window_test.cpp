@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -106,6 +107,7 @@ TEST_F(WindowLayout, EveryWayToRefreshRunsTheSameRefresh)
 {
     createForm({"-d"});
     form->show();
+    form->RefreshTimer->stop();  // only the ways under test may scan
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const auto scans = [] {

@@ -228,7 +228,7 @@ TEST_F(WindowServiceTest, FixedAndNegotiatedModesDecideTheLink)
     EXPECT_TRUE(lines.empty()) << lines.front().toStdString();
 }
 
-TEST_F(WindowServiceTest, ARefusedModeWordLeavesTheDeviceAsItWas)
+TEST_F(WindowServiceTest, ARefusedModeWordLeavesTheDeviceAsItWasAndAnAcceptedOneLasts)
 {
     startWith(BenchConfig);
     setModes(0, 0, 0x284);
@@ -244,6 +244,12 @@ TEST_F(WindowServiceTest, ARefusedModeWordLeavesTheDeviceAsItWas)
     uint16_t word = 0;
     ASSERT_EQ(tw_get_eth_interface_mode(0, 0, &word), TW_STATUS_SUCCESS);
     EXPECT_EQ(word, 0x284);
+
+    // The accepted word outlives the service.
+    service->restart();
+    form->RefreshActionExecute();
+    select(0, 0);
+    EXPECT_EQ(detail("Configured mode(s)"), before);
 }
 
 } // namespace
