@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "eventually.h"
 #include "library_session.h"
 #include "service_fixture.h"
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "eventually.h"
 #include "library_session.h"
 #include "persisted_state.h"
 #include "protocol/messages.h"
