@@ -54,7 +54,7 @@ RoleStance role_stance(uint16_t word)
     return {true, true, roles};
 }
 
-// Leader of the two ends, as the a-end's role; 0 on a conflict.
+// The role end a takes (end b takes the other); 0 on a conflict.
 uint16_t resolve_roles(const RoleStance &a, const RoleStance &b, const LinkEnd &end_a,
                        const LinkEnd &end_b)
 {
