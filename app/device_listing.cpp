@@ -1,5 +1,7 @@
 #include "device_listing.h"
 
+#include <QStringBuilder>
+
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
 #include "tidewell/code_texts.h"
@@ -8,8 +10,8 @@
 
 QString interface_node_label(const QString &name, uint16_t index)
 {
-    // "%s (#%d)"; built by concatenation, which a refresh does thousands of times.
-    return name + QLatin1String(" (#") + QString::number(index) + QLatin1Char(')');
+    // "%s (#%d)", built in one allocation: a refresh makes thousands of these.
+    return name % QLatin1String(" (#") % QString::number(index) % QLatin1Char(')');
 }
 
 DeviceScan read_device_listing()

@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fake_client_api.h"
+#include "device_listing.h"
 #include "main.h"
 #include "tidewell/console_line.h"
 
@@ -45,6 +46,24 @@ void BM_WindowRefresh(benchmark::State &state)
     state.counters["nodes"] = form.DeviceTreeview->topLevelItemCount() * (1 + InterfacesPerDevice);
 }
 BENCHMARK(BM_WindowRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The library side of a refresh alone: the same calls and texts, no tree. The
+// fake records every call, so this is an upper bound of what reads cost here.
+void BM_LibraryReadsOnly(benchmark::State &state)
+{
+    fillFake();
+    size_t nodes = 0;
+    for (auto _ : state) {
+        const DeviceScan scan = read_device_listing();
+        nodes = scan.devices.size() * (1 + InterfacesPerDevice);
+        benchmark::DoNotOptimize(scan.devices.data());
+        state.PauseTiming();
+        fake_api::state().calls.clear();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_LibraryReadsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same nodes with the same labels and data, built from ready-made texts.
 void BM_BareTreeFill(benchmark::State &state)
