@@ -1,6 +1,7 @@
 // The window's arrangement, debug mode, console, tree behaviour and the ways
 // that run Refresh.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -152,6 +153,25 @@ TEST_F(WindowLayout, ShowConsoleShowsAndHidesItAndClosingItUnchecksTheBox)
     EXPECT_FALSE(console->isVisible());
     EXPECT_FALSE(form->ConsoleCB->isChecked());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(WindowLayout, ClosingTheMainWindowEndsTheProgramAlsoWithTheConsoleShown)
+{
+    createForm({"-d"});
+    form->show();
+    form->ConsoleCB->click();
+    ASSERT_TRUE(form->consoleWindow()->isVisible());
+
+    // The message loop must end by itself once the main window closes.
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, form.get(), [this] { form->close(); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    closer.start(0);
+    giveUp.start(3000);
+    EXPECT_EQ(QApplication::exec(), 0);
 }
 
 TEST_F(WindowLayout, ConsoleLinesReachTheConsoleWindow)
