@@ -12,6 +12,7 @@
 #include "fault_injection.h"
 #include "mode_rules.h"
 #include "name_rules.h"
+#include "toml_text_guard.h"
 
 namespace {
 
@@ -227,6 +228,10 @@ ConfigResult parse_config(std::string_view text, std::string_view file_name)
 {
     ConfigResult result;
     const std::string label(file_name);
+    if (const size_t line = first_unsafe_toml_line(text)) {
+        result.error = label + ":" + std::to_string(line) + ": " + std::string(kUnsafeTomlProblem);
+        return result;
+    }
     try {
         const toml::table root = toml::parse(text, label);
         result.devices = read_config(root);

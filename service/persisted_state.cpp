@@ -6,6 +6,7 @@
 
 #include "mode_rules.h"
 #include "name_rules.h"
+#include "toml_text_guard.h"
 
 std::string format_state(const PersistedState &state)
 {
@@ -76,6 +77,10 @@ const toml::array *table_array(const toml::table &table, std::string_view key)
 
 std::optional<PersistedState> parse_state(std::string_view text, std::string &problem)
 {
+    if (const size_t line = first_unsafe_toml_line(text)) {
+        problem = "line " + std::to_string(line) + ": " + std::string(kUnsafeTomlProblem);
+        return std::nullopt;
+    }
     try {
         const toml::table root = toml::parse(text);
         if (root["format"].value<int64_t>() != 1)

@@ -46,6 +46,12 @@ public:
     bool connected() const { return connected_; }
     void send_bytes(const std::vector<uint8_t> &bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     void send(const protocol::Message &message) { send_bytes(protocol::encode_framed(message)); }
+    // Sends what the socket takes now; false once it would have to wait.
+    bool send_without_waiting(const protocol::Message &message)
+    {
+        const auto bytes = protocol::encode_framed(message);
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(bytes.size());
+    }
     // The next message, or nothing when the connection closes or stays silent.
     std::optional<protocol::Message> receive()
     {
@@ -130,8 +136,10 @@ TEST(ServiceProcess, ManyClientsAndStallingOnesDoNotHoldUpOthers)
     half.send_bytes({20, 0, 0, 0, 1, 'P'});
     RawClient flood(service.socket_path());
     flood.send(protocol::Hello{});
-    for (int i = 0; i < 2000; ++i)
-        flood.send(protocol::Request{});
+    // It never reads, so the service soon stops reading it too: flood only
+    // as far as the socket takes without blocking this test.
+    for (int i = 0; i < 2000 && flood.send_without_waiting(protocol::Request{}); ++i) {
+    }
 
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < 64; ++i) {
