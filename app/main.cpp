@@ -429,8 +429,11 @@ void TTMainForm::RefreshInterfaceDetailList()
                                                 ? read_device_details(node->device)
                                                 : read_interface_details(node->device, node->interface_);
         QList<QTreeWidgetItem *> items;
-        for (const DetailRow &row : rows)
-            items.append(new QTreeWidgetItem(QStringList{row.item, row.data}));
+        for (const DetailRow &row : rows) {
+            auto *item = new QTreeWidgetItem(QStringList{row.item, row.data});
+            item->setToolTip(1, row.data);  // the whole text where the column cuts it
+            items.append(item);
+        }
         UpdateBracket bracket(InterfaceDetailList);
         InterfaceDetailList->clear();
         InterfaceDetailList->addTopLevelItems(items);
