@@ -33,6 +33,23 @@ bool make_private_folders(const std::filesystem::path &folder, std::string &erro
     return true;
 }
 
+// A folder someone else owns (say a /tmp/pellion-<uid> made by another user
+// before us) could hand our clients to a socket of theirs: refused.
+bool folder_is_ours(const std::filesystem::path &folder, std::string &error)
+{
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = folder.string() + " is not a folder";
+        return false;
+    }
+    if (info.st_uid != ::geteuid() && info.st_uid != 0) {
+        error = "the folder " + folder.string() + " belongs to uid " + std::to_string(info.st_uid) +
+                ", not to this user; refusing to serve there";
+        return false;
+    }
+    return true;
+}
+
 bool fill_address(const std::string &path, sockaddr_un &address)
 {
     std::memset(&address, 0, sizeof address);
@@ -64,7 +81,8 @@ bool ListeningSocket::open(const std::string &path, std::string &error)
                 " bytes";
         return false;
     }
-    if (!make_private_folders(std::filesystem::path(path).parent_path(), error))
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!make_private_folders(folder, error) || !folder_is_ours(folder.empty() ? "." : folder, error))
         return false;
 
     // The lock makes "is another instance serving?" and "remove the stale

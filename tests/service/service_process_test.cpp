@@ -165,3 +165,20 @@ TEST(ServiceProcess, ManyClientsAndStallingOnesDoNotHoldUpOthers)
     EXPECT_LT(steady_clock::now() - start, seconds(5));
     tw_client_shutdown();
 }
+
+TEST(ServiceProcess, RefusesASocketFolderOfAnotherUser)
+{
+    ServiceFixture service;
+    const std::string folder = service.folder() + "/theirs";
+    fs::create_directories(folder);
+    if (::chown(folder.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "needs root to hand a folder to another user";
+    const std::string log = service.folder() + "/theirs.log";
+    const std::string command = std::string(PELLION_SERVICE_PATH) + " --socket " + folder + "/service.sock --state " +
+                                service.state_path() + " 2>" + log;
+    EXPECT_NE(std::system(command.c_str()), 0);
+    std::ifstream file(log);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("belongs to uid 65534"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(folder + "/service.sock"));
+}
