@@ -34,22 +34,25 @@ bool make_folders(const std::string &folder, std::string &error)
     return true;
 }
 
-// Reads the whole file; false when it cannot be opened or read.
-bool read_file(const std::string &path, std::string &text, bool &missing)
+// Reads the whole file; false when it cannot be opened or read, with
+// `problem` saying why (empty when the file is simply missing).
+bool read_file(const std::string &path, std::string &text, std::string &problem)
 {
-    missing = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        missing = errno == ENOENT;
+        problem = errno == ENOENT ? "" : std::strerror(errno);
         return false;
     }
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<size_t>(got));
-    const bool ok = got == 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+        if (got > 0)
+            text.append(buffer, static_cast<size_t>(got));
+    }
+    if (got < 0)
+        problem = std::strerror(errno);
     ::close(fd);
-    return ok;
+    return got == 0;
 }
 
 } // namespace
@@ -104,18 +107,15 @@ bool StateStore::load(std::string &error)
     if (!make_folders(folder_of(path_), error))
         return false;
     std::string text;
-    bool missing = false;
     std::string problem;
-    if (read_file(path_, text, missing)) {
+    if (read_file(path_, text, problem)) {
         if (auto parsed = parse_state(text, problem)) {
             state_ = std::move(*parsed);
             return true;
         }
-    } else if (missing) {
+    } else if (problem.empty()) {  // no state file yet
         state_.clear();
         return true;
-    } else {
-        problem = std::strerror(errno);
     }
     const std::string aside = path_ + ".corrupt-" + std::to_string(std::time(nullptr));
     if (::rename(path_.c_str(), aside.c_str()) != 0) {
