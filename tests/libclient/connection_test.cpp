@@ -48,8 +48,11 @@ milliseconds elapsed_since(steady_clock::time_point start)
 // `after_hello(fd)`, and answers the first request with `on_request(fd)`.
 class RogueService {
 public:
-    RogueService(const std::string &path, std::function<void(int)> after_hello, std::function<void(int)> on_request)
-        : after_hello_(std::move(after_hello)), on_request_(std::move(on_request))
+    // `capture`, when given, receives every byte the client sent; read it
+    // after the rogue is gone.
+    RogueService(const std::string &path, std::function<void(int)> after_hello, std::function<void(int)> on_request,
+                 std::vector<uint8_t> *capture = nullptr)
+        : after_hello_(std::move(after_hello)), on_request_(std::move(on_request)), capture_(capture)
     {
         listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -87,6 +90,8 @@ private:
                 if ((got = ::recv(fd, buffer, sizeof buffer, 0)) <= 0)
                     return false;
                 input.insert(input.end(), buffer, buffer + got);
+                if (capture_)
+                    capture_->insert(capture_->end(), buffer, buffer + got);
             }
         };
         if (next_frame()) {  // the hello
@@ -106,6 +111,7 @@ private:
 
     std::function<void(int)> after_hello_;
     std::function<void(int)> on_request_;
+    std::vector<uint8_t> *capture_;
     int listen_fd_ = -1;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
@@ -269,4 +275,28 @@ TEST_F(ConnectionTest, MisbehavingServiceGivesPreciseStatuses)
         EXPECT_EQ(tw_get_serial_number(0, &serial), c.expected);
         tw_client_shutdown();
     }
+}
+
+TEST_F(ConnectionTest, ExactBytesOnTheWire)
+{
+    ServiceFixture folder;
+    std::vector<uint8_t> sent;
+    {
+        RogueService rogue(
+            folder.socket_path(), [](int) {},
+            [](int fd) {
+                protocol::Reply done;
+                done.op = protocol::Operation::set_interface_name;
+                send_raw(fd, protocol::encode_framed(done));
+            },
+            &sent);
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+        EXPECT_EQ(tw_set_interface_name(0x0102, 3, "Port A"), TW_STATUS_SUCCESS);
+        tw_client_shutdown();
+    }
+    const std::vector<uint8_t> expected{
+        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 1, 0,                               // Hello, protocol 1
+        14, 0, 0, 0, 3, 7, 0x02, 0x01, 3, 0, 6, 0, 'P', 'o', 'r', 't', ' ', 'A',  // Request
+    };
+    EXPECT_EQ(sent, expected);
 }
