@@ -29,6 +29,8 @@ void fillFake()
             device.interfaces.push_back({"Port " + std::to_string(i), {}, 0});
         fake_api::state().devices.push_back(device);
     }
+    // Time the window, not the fake's bookkeeping of every call.
+    fake_api::state().record_calls = false;
 }
 
 void BM_WindowRefresh(benchmark::State &state)
@@ -39,16 +41,12 @@ void BM_WindowRefresh(benchmark::State &state)
     form.show();
     for (auto _ : state) {
         form.RefreshActionExecute();
-        state.PauseTiming();
-        fake_api::state().calls.clear();  // the fake's record would grow without end
-        state.ResumeTiming();
     }
     state.counters["nodes"] = form.DeviceTreeview->topLevelItemCount() * (1 + InterfacesPerDevice);
 }
 BENCHMARK(BM_WindowRefresh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The library side of a refresh alone: the same calls and texts, no tree. The
-// fake records every call, so this is an upper bound of what reads cost here.
+// The library side of a refresh alone: the same calls and texts, no tree.
 void BM_LibraryReadsOnly(benchmark::State &state)
 {
     fillFake();
@@ -57,9 +55,6 @@ void BM_LibraryReadsOnly(benchmark::State &state)
         const DeviceScan scan = read_device_listing();
         nodes = scan.devices.size() * (1 + InterfacesPerDevice);
         benchmark::DoNotOptimize(scan.devices.data());
-        state.PauseTiming();
-        fake_api::state().calls.clear();
-        state.ResumeTiming();
     }
     state.counters["nodes"] = double(nodes);
 }

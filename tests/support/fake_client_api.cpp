@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
 
 #include "tidewell/client_api.h"
 
@@ -48,15 +51,20 @@ Ttw_interface_status eth_status(Ttw_interface_type type, Ttw_eth_link_state link
 
 namespace {
 
-// Records the call and answers the status a test forced, if any.
-Ttw_status enter(Call call)
+// Records the call and answers the status a test forced, if any. The record is
+// only built when someone reads it, so benchmarks time the caller, not the fake.
+Ttw_status enter(const char *function, std::initializer_list<uint64_t> args, const char *text = "")
 {
     State &s = state();
-    s.calls.push_back(call);
-    if (auto it = s.forced_status.find(call.function); it != s.forced_status.end())
+    std::optional<Call> call;
+    if (s.record_calls || s.status_hook)
+        call = Call{function, args, text};
+    if (s.record_calls)
+        s.calls.push_back(*call);
+    if (auto it = s.forced_status.find(std::string_view(function)); it != s.forced_status.end())
         return it->second;
     if (s.status_hook)
-        return s.status_hook(call);
+        return s.status_hook(*call);
     return TW_STATUS_SUCCESS;
 }
 
@@ -94,7 +102,7 @@ extern "C" {
 
 Ttw_status tw_client_init(void)
 {
-    return enter({"tw_client_init", {}, {}});
+    return enter("tw_client_init", {});
 }
 
 void tw_client_shutdown(void)
@@ -104,7 +112,7 @@ void tw_client_shutdown(void)
 
 Ttw_status tw_scan_for_devices(uint16_t *device_count)
 {
-    if (Ttw_status st = enter({"tw_scan_for_devices", {}, {}}))
+    if (Ttw_status st = enter("tw_scan_for_devices", {}))
         return st;
     *device_count = static_cast<uint16_t>(state().devices.size());
     return TW_STATUS_SUCCESS;
@@ -112,7 +120,7 @@ Ttw_status tw_scan_for_devices(uint16_t *device_count)
 
 Ttw_status tw_get_num_interfaces(uint16_t device, uint16_t *interface_count)
 {
-    if (Ttw_status st = enter({"tw_get_num_interfaces", {device}, {}}))
+    if (Ttw_status st = enter("tw_get_num_interfaces", {device}))
         return st;
     Device *d = find_device(device);
     if (!d)
@@ -123,7 +131,7 @@ Ttw_status tw_get_num_interfaces(uint16_t device, uint16_t *interface_count)
 
 Ttw_status tw_get_device_name(uint16_t device, char *buffer, uint64_t buffer_size)
 {
-    if (Ttw_status st = enter({"tw_get_device_name", {device, buffer_size}, {}}))
+    if (Ttw_status st = enter("tw_get_device_name", {device, buffer_size}))
         return st;
     Device *d = find_device(device);
     if (!d)
@@ -135,7 +143,7 @@ Ttw_status tw_get_device_name(uint16_t device, char *buffer, uint64_t buffer_siz
 Ttw_status tw_get_interface_name(uint16_t device, uint16_t interface_, char *buffer,
                                  uint64_t buffer_size)
 {
-    if (Ttw_status st = enter({"tw_get_interface_name", {device, interface_, buffer_size}, {}}))
+    if (Ttw_status st = enter("tw_get_interface_name", {device, interface_, buffer_size}))
         return st;
     Interface *i = nullptr;
     if (Ttw_status st = find_interface(device, interface_, i))
@@ -146,7 +154,7 @@ Ttw_status tw_get_interface_name(uint16_t device, uint16_t interface_, char *buf
 
 Ttw_status tw_get_firmware_version(uint16_t device, char *buffer, uint64_t buffer_size)
 {
-    if (Ttw_status st = enter({"tw_get_firmware_version", {device, buffer_size}, {}}))
+    if (Ttw_status st = enter("tw_get_firmware_version", {device, buffer_size}))
         return st;
     Device *d = find_device(device);
     if (!d)
@@ -157,7 +165,7 @@ Ttw_status tw_get_firmware_version(uint16_t device, char *buffer, uint64_t buffe
 
 Ttw_status tw_set_device_name(uint16_t device, const char *name)
 {
-    if (Ttw_status st = enter({"tw_set_device_name", {device}, name}))
+    if (Ttw_status st = enter("tw_set_device_name", {device}, name))
         return st;
     Device *d = find_device(device);
     if (!d)
@@ -168,7 +176,7 @@ Ttw_status tw_set_device_name(uint16_t device, const char *name)
 
 Ttw_status tw_set_interface_name(uint16_t device, uint16_t interface_, const char *name)
 {
-    if (Ttw_status st = enter({"tw_set_interface_name", {device, interface_}, name}))
+    if (Ttw_status st = enter("tw_set_interface_name", {device, interface_}, name))
         return st;
     Interface *i = nullptr;
     if (Ttw_status st = find_interface(device, interface_, i))
@@ -180,7 +188,7 @@ Ttw_status tw_set_interface_name(uint16_t device, uint16_t interface_, const cha
 #define FAKE_DEVICE_NUMBER(function, field)                   \
     Ttw_status function(uint16_t device, uint64_t *out)       \
     {                                                         \
-        if (Ttw_status st = enter({#function, {device}, {}})) \
+        if (Ttw_status st = enter(#function, {device})) \
             return st;                                        \
         Device *d = find_device(device);                      \
         if (!d)                                               \
@@ -195,7 +203,7 @@ FAKE_DEVICE_NUMBER(tw_get_hardware_ean, hardware_ean)
 
 Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status *status)
 {
-    if (Ttw_status st = enter({"tw_get_interface_status", {device, interface_}, {}}))
+    if (Ttw_status st = enter("tw_get_interface_status", {device, interface_}))
         return st;
     Interface *i = nullptr;
     if (Ttw_status st = find_interface(device, interface_, i))
@@ -206,7 +214,7 @@ Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_, Ttw_int
 
 Ttw_status tw_get_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t *mode)
 {
-    if (Ttw_status st = enter({"tw_get_eth_interface_mode", {device, interface_}, {}}))
+    if (Ttw_status st = enter("tw_get_eth_interface_mode", {device, interface_}))
         return st;
     Interface *i = nullptr;
     if (Ttw_status st = find_interface(device, interface_, i))
@@ -217,7 +225,7 @@ Ttw_status tw_get_eth_interface_mode(uint16_t device, uint16_t interface_, uint1
 
 Ttw_status tw_set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
 {
-    if (Ttw_status st = enter({"tw_set_eth_interface_mode", {device, interface_, mode}, {}}))
+    if (Ttw_status st = enter("tw_set_eth_interface_mode", {device, interface_, mode}))
         return st;
     Interface *i = nullptr;
     if (Ttw_status st = find_interface(device, interface_, i))
@@ -228,14 +236,14 @@ Ttw_status tw_set_eth_interface_mode(uint16_t device, uint16_t interface_, uint1
 
 Ttw_status tw_identify_device(uint16_t device)
 {
-    if (Ttw_status st = enter({"tw_identify_device", {device}, {}}))
+    if (Ttw_status st = enter("tw_identify_device", {device}))
         return st;
     return find_device(device) ? TW_STATUS_SUCCESS : TW_STATUS_UNKNOWN_DEVICE;
 }
 
 Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_)
 {
-    if (Ttw_status st = enter({"tw_identify_interface", {device, interface_}, {}}))
+    if (Ttw_status st = enter("tw_identify_interface", {device, interface_}))
         return st;
     Interface *i = nullptr;
     return find_interface(device, interface_, i);

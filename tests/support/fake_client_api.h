@@ -45,10 +45,12 @@ std::ostream &operator<<(std::ostream &os, const Call &call);
 struct State {
     std::vector<Device> devices;
     // Every call of the named function fails with this status and has no effect.
-    std::map<std::string, Ttw_status> forced_status;
+    std::map<std::string, Ttw_status, std::less<>> forced_status;
     // Asked after forced_status; a non-zero answer fails the call without effect.
     std::function<Ttw_status(const Call &)> status_hook;
     std::vector<Call> calls;
+    // Benchmarks switch the record off: they time the caller, not the fake.
+    bool record_calls = true;
 };
 
 // The one state every fake function reads and records into.
