@@ -87,10 +87,11 @@ Ttw_status find_interface(uint16_t device, uint16_t interface_, Interface *&out)
 
 void copy_out(const std::string &bytes, char *buffer, uint64_t size)
 {
-    std::string with_nul = bytes;
-    with_nul.push_back('\0');
-    const size_t n = std::min<uint64_t>(with_nul.size(), size);
-    std::memcpy(buffer, with_nul.data(), n);
+    // The bytes and one NUL, cut to the buffer: a full buffer gets no NUL.
+    const size_t n = std::min<uint64_t>(bytes.size(), size);
+    std::memcpy(buffer, bytes.data(), n);
+    if (n < size)
+        buffer[n] = '\0';
 }
 
 } // namespace
