@@ -1,5 +1,7 @@
 #include "device_listing.h"
 
+#include <charconv>
+
 #include <QStringBuilder>
 
 #include "tidewell/client_api.h"
@@ -10,8 +12,11 @@
 
 QString interface_node_label(const QString &name, uint16_t index)
 {
-    // "%s (#%d)", built in one allocation: a refresh makes thousands of these.
-    return name % QLatin1String(" (#") % QString::number(index) % QLatin1Char(')');
+    // "%s (#%d)", built in one allocation: a refresh makes thousands of these,
+    // so the number is formatted on the stack rather than as a QString of its own.
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, unsigned(index)).ptr;
+    return name % QLatin1String(" (#") % QLatin1String(digits, end - digits) % QLatin1Char(')');
 }
 
 DeviceScan read_device_listing()

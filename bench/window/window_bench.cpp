@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QStyleFactory>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,7 @@ void BM_BareTreeFill(benchmark::State &state)
     tree.setHeaderHidden(true);
     tree.setUniformRowHeights(true);
     tree.resize(400, 560);
+    tree.setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     tree.show();
     for (auto _ : state) {
         tree.clear();
