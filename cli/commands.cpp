@@ -6,7 +6,7 @@
 #include "detail_rows.h"
 #include "json_output.h"
 #include "library_session.h"
-#include "mode_spec.h"
+#include "mode_setting.h"
 #include "name_argument.h"
 #include "table_output.h"
 #include "tidewell/code_texts.h"
@@ -119,9 +119,9 @@ void run_set_modes(const CommandLine &cl, const Address &address, uint16_t word,
                          {"configured_modes", configured_modes_json(configured)}});
         return;
     }
-    const auto spec = mode_word_to_spec(configured);
+    const auto setting = mode_word_to_setting(configured);
     out << detail_table({{"Configured mode(s)", tw_interface_link_mode_to_str(configured).toStdString()},
-                         {"Mode spec", spec ? *spec : "(none)"}});
+                         {"Mode setting", setting ? *setting : "(none)"}});
 }
 
 } // namespace
@@ -145,7 +145,7 @@ void run_command(const CommandLine &cl, std::ostream &out)
     } else if (cl.command == "set-modes") {
         if (!address.interface_)
             throw usage_error("set-modes needs an interface: DEVICE/INTERFACE, e.g. 0/1");
-        const uint16_t word = mode_spec_word(parse_mode_spec(cl.mode_words));
+        const uint16_t word = mode_setting_word(parse_mode_setting(cl.mode_words));
         run_set_modes(cl, address, word, out);
     } else {
         throw usage_error("unknown command \"" + cl.command + "\"");

@@ -12,7 +12,7 @@ struct CommandLine {
     bool json = false;                   // --json
     std::string address;                 // DEVICE[/INTERFACE]
     std::string name;                    // rename: the new name
-    std::vector<std::string> mode_words; // set-modes: the mode spec
+    std::vector<std::string> mode_words; // set-modes: the mode setting
 };
 
 // Throws CliError for every failure; returns normally on success.

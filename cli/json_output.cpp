@@ -1,7 +1,7 @@
 #include "json_output.h"
 
 #include "detail_rows.h"
-#include "mode_spec.h"
+#include "mode_setting.h"
 #include "tidewell/code_texts.h"
 
 using json = OutputJson;
@@ -46,10 +46,10 @@ json device_json(const DeviceDetails &device)
 
 json configured_modes_json(uint16_t word)
 {
-    const auto spec = mode_word_to_spec(word);
+    const auto setting = mode_word_to_setting(word);
     return {{"word", word},
             {"text", tw_interface_link_mode_to_str(word).toStdString()},
-            {"spec", spec ? json(*spec) : json(nullptr)}};
+            {"setting", setting ? json(*setting) : json(nullptr)}};
 }
 
 json interface_json(const InterfaceDetails &interface_)

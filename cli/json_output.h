@@ -24,8 +24,8 @@ OutputJson device_json(const DeviceDetails &device);
 // not Ethernet, and link_mode is null while the link is not up.
 OutputJson interface_json(const InterfaceDetails &interface_);
 
-// {"word", "text", "spec"}: the configured mode word, its text as in the
-// detail list, and its mode spec (null when no spec expresses it).
+// {"word", "text", "setting"}: the configured mode word, its text as in the
+// detail list, and its mode setting (null when no setting expresses it).
 OutputJson configured_modes_json(uint16_t word);
 
 // {"error": {"exit_code", "kind", "message", "function", "status"}}; function

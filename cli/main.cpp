@@ -21,7 +21,7 @@ Exit codes: 0 ok, 1 internal error, 2 usage error, 3 not found,
 The service is reached through $PELLION_SERVICE_SOCKET, else
 $XDG_RUNTIME_DIR/pellion/service.sock.)";
 
-const char *const mode_help = R"(mode spec, either
+const char *const mode_help = R"(mode setting, either
   aneg speeds=100,1000 roles=leader,follower   (at least one speed and one role)
   fixed SPEED ROLE                             (e.g. fixed 1000 leader)
 SPEED is 10, 100 or 1000; ROLE is leader or follower.)";

@@ -127,13 +127,13 @@ TEST(Json, DeviceAndInterfaces)
                   "link_mode": {"word": 644, "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER"},
                   "configured_modes": {"word": 1926, "text":
                       "100MBIT | 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | LINK_MODE_FOLLOWER | ANEG",
-                      "spec": "aneg speeds=100,1000 roles=leader,follower"}})"));
+                      "setting": "aneg speeds=100,1000 roles=leader,follower"}})"));
 
-    // Link down: no running mode; a word no spec expresses has a null spec.
+    // Link down: no running mode; a word no setting expresses has a null setting.
     const json down = plain(interface_json({2, 0, "P", TW_INTERFACE_T1S, 0, 0x284, 0x481}));
     EXPECT_EQ(down["link_state"], json::parse(R"({"value": 0, "name": "Link down"})"));
     EXPECT_TRUE(down["link_mode"].is_null());
-    EXPECT_TRUE(down["configured_modes"]["spec"].is_null());
+    EXPECT_TRUE(down["configured_modes"]["setting"].is_null());
     EXPECT_EQ(down["configured_modes"]["word"], 0x481);
 
     // Not Ethernet: the same fields, the link ones null.

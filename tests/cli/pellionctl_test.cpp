@@ -263,7 +263,7 @@ TEST_F(PellionctlTest, ShowInterfaces)
                   "link_state": {"value": 0, "name": "Link down"}, "link_mode": null,
                   "configured_modes": {"word": 644,
                       "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER",
-                      "spec": "fixed 1000 leader"}})"));
+                      "setting": "fixed 1000 leader"}})"));
 
     EXPECT_EQ(ok({"show", "0/1"}), "Type  CAN\n");
     const json can = ok_json({"show", "0/2"});
@@ -345,21 +345,21 @@ TEST_F(PellionctlTest, SetModesPrintsTheConfiguredModes)
 {
     EXPECT_EQ(ok({"set-modes", "0/0", "fixed", "100", "follower"}),
               "Configured mode(s)  100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER\n"
-              "Mode spec           fixed 100 follower\n");
+              "Mode setting        fixed 100 follower\n");
     EXPECT_EQ(ok_json({"show", "0/0"})["configured_modes"]["word"], 0x182);
 
     // One quoted argument works as well as separate words.
     const json set = ok_json({"set-modes", "serial:2002/Port", "aneg speeds=1000 roles=leader,follower"});
     EXPECT_EQ(set, json::parse(R"({"device": 1, "interface": 0,
-        "requested": {"word": 1924, "spec": "aneg speeds=1000 roles=leader,follower",
+        "requested": {"word": 1924, "setting": "aneg speeds=1000 roles=leader,follower",
             "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | LINK_MODE_FOLLOWER | ANEG"},
-        "configured_modes": {"word": 1924, "spec": "aneg speeds=1000 roles=leader,follower",
+        "configured_modes": {"word": 1924, "setting": "aneg speeds=1000 roles=leader,follower",
             "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | LINK_MODE_FOLLOWER | ANEG"}})"));
 
     // 10BASE-T1S runs at 10 Mbit/s only.
     EXPECT_EQ(ok({"set-modes", "serial:3003/Bus", "fixed", "10", "leader"}),
               "Configured mode(s)  10MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n"
-              "Mode spec           fixed 10 leader\n");
+              "Mode setting        fixed 10 leader\n");
 
     // Kept by the service across a restart.
     service.restart();

@@ -1,4 +1,4 @@
-#include "mode_spec.h"
+#include "mode_setting.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,10 +73,10 @@ std::vector<std::string> split_list(const std::string &list, const std::string &
     }
 }
 
-ModeSpec parse_aneg(const std::vector<std::string> &words)
+ModeSetting parse_aneg(const std::vector<std::string> &words)
 {
-    ModeSpec spec;
-    EthModeChoice &choice = spec.choice;
+    ModeSetting setting;
+    EthModeChoice &choice = setting.choice;
     choice.aneg = true;
     bool have_speeds = false;
     bool have_roles = false;
@@ -85,7 +85,7 @@ ModeSpec parse_aneg(const std::vector<std::string> &words)
         const auto equals = word.find('=');
         const std::string key = lower(word.substr(0, equals));
         if (equals == std::string::npos || (key != "speeds" && key != "roles"))
-            throw usage_error("unexpected \"" + word + "\" in the mode spec: " + expected_form);
+            throw usage_error("unexpected \"" + word + "\" in the mode setting: " + expected_form);
         const std::string list = word.substr(equals + 1);
         if (key == "speeds") {
             if (have_speeds)
@@ -93,7 +93,7 @@ ModeSpec parse_aneg(const std::vector<std::string> &words)
             have_speeds = true;
             for (const std::string &item : split_list(list, key)) {
                 switch (speed_of(item)) {
-                case Speed::M10: spec.speed10 = true; break;
+                case Speed::M10: setting.speed10 = true; break;
                 case Speed::M100: choice.aneg100 = true; break;
                 case Speed::M1000: choice.aneg1000 = true; break;
                 case Speed::None:
@@ -117,10 +117,10 @@ ModeSpec parse_aneg(const std::vector<std::string> &words)
     if (!have_speeds || !have_roles)
         throw usage_error("auto-negotiation needs at least one speed and one role, e.g. "
                           "\"aneg speeds=100,1000 roles=leader,follower\"");
-    return spec;
+    return setting;
 }
 
-ModeSpec parse_fixed(const std::vector<std::string> &words)
+ModeSetting parse_fixed(const std::vector<std::string> &words)
 {
     if (words.size() != 3)
         throw usage_error("fixed mode takes one speed and one role, e.g. \"fixed 1000 leader\"");
@@ -138,20 +138,20 @@ ModeSpec parse_fixed(const std::vector<std::string> &words)
             throw usage_error("unexpected \"" + words[i] + "\" in fixed mode: "
                               "give one speed (10, 100 or 1000) and one role (leader or follower)");
     }
-    ModeSpec spec;
-    EthModeChoice &choice = spec.choice;
+    ModeSetting setting;
+    EthModeChoice &choice = setting.choice;
     choice.aneg = false;
     if (speed == Speed::M10) {
-        spec.speed10 = true;
-        spec.fixed10Leader = role == Role::Leader;
+        setting.speed10 = true;
+        setting.fixed10Leader = role == Role::Leader;
     } else if (speed == Speed::M100)
         choice.fixedItem = role == Role::Leader ? FixedMode100Leader : FixedMode100Follower;
     else
         choice.fixedItem = role == Role::Leader ? FixedMode1000Leader : FixedMode1000Follower;
-    return spec;
+    return setting;
 }
 
-std::string fixed_spec(int item)
+std::string fixed_setting(int item)
 {
     switch (item) {
     case FixedMode100Leader: return "fixed 100 leader";
@@ -162,7 +162,7 @@ std::string fixed_spec(int item)
     }
 }
 
-std::string aneg_spec(const EthModeChoice &choice, bool speed10)
+std::string aneg_setting(const EthModeChoice &choice, bool speed10)
 {
     std::string speeds = speed10 ? "10" : "";
     if (choice.aneg100)
@@ -179,11 +179,11 @@ std::string aneg_spec(const EthModeChoice &choice, bool speed10)
 
 } // namespace
 
-ModeSpec parse_mode_spec(const std::vector<std::string> &arguments)
+ModeSetting parse_mode_setting(const std::vector<std::string> &arguments)
 {
     const std::vector<std::string> words = split_words(arguments);
     if (words.empty())
-        throw usage_error("no mode spec given: " + expected_form);
+        throw usage_error("no mode setting given: " + expected_form);
     const std::string form = lower(words.front());
     if (form == "aneg")
         return parse_aneg(words);
@@ -192,20 +192,20 @@ ModeSpec parse_mode_spec(const std::vector<std::string> &arguments)
     throw usage_error("unknown mode \"" + words.front() + "\": " + expected_form);
 }
 
-uint16_t mode_spec_word(const ModeSpec &spec)
+uint16_t mode_setting_word(const ModeSetting &setting)
 {
     // The codec's words never exceed 0x786, so they fit the library's 16 bits.
-    uint16_t word = static_cast<uint16_t>(encode_mode_word(spec.choice));
-    if (spec.speed10) {
+    uint16_t word = static_cast<uint16_t>(encode_mode_word(setting.choice));
+    if (setting.speed10) {
         word |= TW_ETH_LINK_MODE_10MBIT;
         // A fixed 10 Mbit/s word has no dialog item: the codec gave full duplex alone.
-        if (!spec.choice.aneg)
-            word |= spec.fixed10Leader ? TW_ETH_LINK_MODE_LEADER : TW_ETH_LINK_MODE_FOLLOWER;
+        if (!setting.choice.aneg)
+            word |= setting.fixed10Leader ? TW_ETH_LINK_MODE_LEADER : TW_ETH_LINK_MODE_FOLLOWER;
     }
     return word;
 }
 
-std::optional<std::string> mode_word_to_spec(uint16_t word)
+std::optional<std::string> mode_word_to_setting(uint16_t word)
 {
     const bool speed10 = word & TW_ETH_LINK_MODE_10MBIT;
     const auto rest = static_cast<uint16_t>(word & ~TW_ETH_LINK_MODE_10MBIT);
@@ -226,9 +226,9 @@ std::optional<std::string> mode_word_to_spec(uint16_t word)
         const bool any_role = choice.anegLeader || choice.anegFollower;
         if (!any_speed || !any_role)
             return std::nullopt;
-        return aneg_spec(choice, speed10);
+        return aneg_setting(choice, speed10);
     }
     if (choice.fixedItem == FixedModeNone)
         return std::nullopt;
-    return fixed_spec(choice.fixedItem);
+    return fixed_setting(choice.fixedItem);
 }

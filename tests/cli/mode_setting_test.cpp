@@ -1,20 +1,20 @@
-// Mode specs: parsing to the mode word, and a word back to its spec.
+// Mode settings: parsing to the mode word, and a word back to its setting.
 #include <gtest/gtest.h>
 
 #include "cli_error.h"
-#include "mode_spec.h"
+#include "mode_setting.h"
 #include "name_argument.h"
 
 namespace {
 
-struct SpecCase {
+struct SettingCase {
     std::vector<std::string> words;
     uint16_t word;
 };
 
-TEST(ModeSpec, ParsesToTheDialogsWords)
+TEST(ModeSetting, ParsesToTheDialogsWords)
 {
-    const SpecCase cases[] = {
+    const SettingCase cases[] = {
         {{"fixed", "100", "leader"}, 0x282},
         {{"fixed", "100", "follower"}, 0x182},
         {{"fixed", "1000", "leader"}, 0x284},
@@ -31,13 +31,13 @@ TEST(ModeSpec, ParsesToTheDialogsWords)
         {{"fixed", "10", "leader"}, 0x281},
         {{"fixed", "follower", "10M"}, 0x181},
     };
-    for (const SpecCase &c : cases) {
+    for (const SettingCase &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
-        EXPECT_EQ(mode_spec_word(parse_mode_spec(c.words)), c.word);
+        EXPECT_EQ(mode_setting_word(parse_mode_setting(c.words)), c.word);
     }
 }
 
-TEST(ModeSpec, RejectsIncompleteOrUnknownSpecs)
+TEST(ModeSetting, RejectsIncompleteOrUnknownSettings)
 {
     const std::vector<std::vector<std::string>> cases{
         {},
@@ -64,7 +64,7 @@ TEST(ModeSpec, RejectsIncompleteOrUnknownSpecs)
     for (const auto &words : cases) {
         SCOPED_TRACE(testing::PrintToString(words));
         try {
-            parse_mode_spec(words);
+            parse_mode_setting(words);
             ADD_FAILURE() << "accepted";
         } catch (const CliError &error) {
             EXPECT_EQ(error.code(), ExitCode::Usage);
@@ -72,7 +72,7 @@ TEST(ModeSpec, RejectsIncompleteOrUnknownSpecs)
     }
 }
 
-TEST(ModeSpec, WordBackToSpecOnlyWhenExact)
+TEST(ModeSetting, WordBackToSettingOnlyWhenExact)
 {
     const std::pair<uint16_t, const char *> exact[] = {
         {0x786, "aneg speeds=100,1000 roles=leader,follower"},
@@ -84,17 +84,17 @@ TEST(ModeSpec, WordBackToSpecOnlyWhenExact)
         {0x281, "fixed 10 leader"},
         {0x181, "fixed 10 follower"},
     };
-    for (const auto &[word, spec] : exact) {
+    for (const auto &[word, setting] : exact) {
         SCOPED_TRACE(word);
-        ASSERT_EQ(mode_word_to_spec(word), std::optional<std::string>(spec));
-        // Every spec printed parses back to its word.
-        EXPECT_EQ(mode_spec_word(parse_mode_spec({spec})), word);
+        ASSERT_EQ(mode_word_to_setting(word), std::optional<std::string>(setting));
+        // Every setting printed parses back to its word.
+        EXPECT_EQ(mode_setting_word(parse_mode_setting({setting})), word);
     }
-    // Words the spec cannot express: prefer, no duplex, half duplex, two roles
+    // Words the setting cannot express: prefer, no duplex, half duplex, two roles
     // or two speeds in fixed mode, incomplete auto-negotiation, nothing at all.
     for (uint16_t word : {0x0, 0x80, 0x81, 0x481, 0x1786, 0x202, 0x382, 0x381, 0x283, 0x2C1,
                           0x400, 0x482, 0x680, 0x201})
-        EXPECT_EQ(mode_word_to_spec(word), std::nullopt) << std::hex << word;
+        EXPECT_EQ(mode_word_to_setting(word), std::nullopt) << std::hex << word;
 }
 
 TEST(NameArgument, RejectsEmptyAndMalformedUtf8)

@@ -16,21 +16,21 @@
 
 #include "tidewell/mode_word_codec.h"
 
-struct ModeSpec {
+struct ModeSetting {
     EthModeChoice choice;  // everything but 10 Mbit/s, as the dialog holds it
     bool speed10 = false;  // aneg: 10 Mbit/s allowed; fixed: the fixed speed is 10
     bool fixed10Leader = false; // fixed at 10 Mbit/s: leader (true) or follower
 };
 
-// A complete spec (auto-negotiation with at least one speed and one role, or
+// A complete setting (auto-negotiation with at least one speed and one role, or
 // one fixed speed and role); anything else throws a usage CliError saying what
 // is wrong.
-ModeSpec parse_mode_spec(const std::vector<std::string> &words);
+ModeSetting parse_mode_setting(const std::vector<std::string> &words);
 
-// The mode word of a parsed spec, as the library receives it.
-uint16_t mode_spec_word(const ModeSpec &spec);
+// The mode word of a parsed setting, as the library receives it.
+uint16_t mode_setting_word(const ModeSetting &setting);
 
-// The spec that gives back exactly `word`, or nothing when the word holds
-// bits or combinations the spec cannot express (prefer, half duplex, a fixed
+// The setting that gives back exactly `word`, or nothing when the word holds
+// bits or combinations the setting cannot express (prefer, half duplex, a fixed
 // word with two roles, an incomplete auto-negotiation word, ...).
-std::optional<std::string> mode_word_to_spec(uint16_t word);
+std::optional<std::string> mode_word_to_setting(uint16_t word);
