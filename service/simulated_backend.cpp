@@ -73,11 +73,7 @@ Ttw_status SimulatedBackend::num_interfaces(uint16_t device, uint16_t &count)
 
 Ttw_status SimulatedBackend::device_name(uint16_t device, std::string &name)
 {
-    SimDevice *found = nullptr;
-    if (const Ttw_status status = find(device, found))
-        return status;
-    name = found->name;
-    return TW_STATUS_SUCCESS;
+    return read_device(device, &SimDevice::name, name);
 }
 
 Ttw_status SimulatedBackend::interface_name(uint16_t device, uint16_t interface_, std::string &name)
@@ -91,11 +87,7 @@ Ttw_status SimulatedBackend::interface_name(uint16_t device, uint16_t interface_
 
 Ttw_status SimulatedBackend::firmware_version(uint16_t device, std::string &version)
 {
-    SimDevice *found = nullptr;
-    if (const Ttw_status status = find(device, found))
-        return status;
-    version = found->firmware_version;
-    return TW_STATUS_SUCCESS;
+    return read_device(device, &SimDevice::firmware_version, version);
 }
 
 Ttw_status SimulatedBackend::set_device_name(uint16_t device, const std::string &name)
@@ -134,29 +126,17 @@ Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interf
 
 Ttw_status SimulatedBackend::serial_number(uint16_t device, uint64_t &serial)
 {
-    SimDevice *found = nullptr;
-    if (const Ttw_status status = find(device, found))
-        return status;
-    serial = found->serial;
-    return TW_STATUS_SUCCESS;
+    return read_device(device, &SimDevice::serial, serial);
 }
 
 Ttw_status SimulatedBackend::firmware_ean(uint16_t device, uint64_t &ean)
 {
-    SimDevice *found = nullptr;
-    if (const Ttw_status status = find(device, found))
-        return status;
-    ean = found->firmware_ean;
-    return TW_STATUS_SUCCESS;
+    return read_device(device, &SimDevice::firmware_ean, ean);
 }
 
 Ttw_status SimulatedBackend::hardware_ean(uint16_t device, uint64_t &ean)
 {
-    SimDevice *found = nullptr;
-    if (const Ttw_status status = find(device, found))
-        return status;
-    ean = found->hardware_ean;
-    return TW_STATUS_SUCCESS;
+    return read_device(device, &SimDevice::hardware_ean, ean);
 }
 
 Ttw_status SimulatedBackend::interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status)

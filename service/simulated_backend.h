@@ -38,6 +38,16 @@ private:
     // Looks up a device, or an interface of a device: 0 or the precise status.
     Ttw_status find(uint16_t device, SimDevice *&found);
     Ttw_status find(uint16_t device, uint16_t interface_, SimInterface *&found);
+    // Copies one field of a device out.
+    template <typename Value>
+    Ttw_status read_device(uint16_t device, Value SimDevice::*field, Value &value)
+    {
+        SimDevice *found = nullptr;
+        if (const Ttw_status status = find(device, found))
+            return status;
+        value = found->*field;
+        return TW_STATUS_SUCCESS;
+    }
     // Persists one change and reports it; TW_STATUS_OPERATION_FAILED when the
     // state file cannot be written.
     Ttw_status persist(const PersistedState &next, const std::string &what);
