@@ -43,7 +43,9 @@ Ttw_status call_plain(const Request &req)
     });
 }
 
-Ttw_status call_u16(const Request &req, uint16_t *out)
+// A call whose result is one number of the reply, `field` (value16 or value64).
+template <typename Value>
+Ttw_status call_value(const Request &req, Value Reply::*field, Value *out)
 {
     return guarded([&]() -> Ttw_status {
         if (!out)
@@ -51,20 +53,7 @@ Ttw_status call_u16(const Request &req, uint16_t *out)
         Reply reply;
         const Ttw_status status = library_session().call(req, reply);
         if (status == TW_STATUS_SUCCESS)
-            *out = reply.value16;
-        return status;
-    });
-}
-
-Ttw_status call_u64(const Request &req, uint64_t *out)
-{
-    return guarded([&]() -> Ttw_status {
-        if (!out)
-            return TW_STATUS_INVALID_ARGUMENT;
-        Reply reply;
-        const Ttw_status status = library_session().call(req, reply);
-        if (status == TW_STATUS_SUCCESS)
-            *out = reply.value64;
+            *out = reply.*field;
         return status;
     });
 }
@@ -123,12 +112,12 @@ void tw_client_shutdown(void)
 
 Ttw_status tw_scan_for_devices(uint16_t *device_count)
 {
-    return call_u16(request(Operation::scan_for_devices), device_count);
+    return call_value(request(Operation::scan_for_devices), &Reply::value16, device_count);
 }
 
 Ttw_status tw_get_num_interfaces(uint16_t device, uint16_t *interface_count)
 {
-    return call_u16(request(Operation::get_num_interfaces, device), interface_count);
+    return call_value(request(Operation::get_num_interfaces, device), &Reply::value16, interface_count);
 }
 
 Ttw_status tw_get_device_name(uint16_t device, char *buffer, uint64_t buffer_size)
@@ -158,17 +147,17 @@ Ttw_status tw_set_interface_name(uint16_t device, uint16_t interface_, const cha
 
 Ttw_status tw_get_serial_number(uint16_t device, uint64_t *serial)
 {
-    return call_u64(request(Operation::get_serial_number, device), serial);
+    return call_value(request(Operation::get_serial_number, device), &Reply::value64, serial);
 }
 
 Ttw_status tw_get_firmware_ean(uint16_t device, uint64_t *ean)
 {
-    return call_u64(request(Operation::get_firmware_ean, device), ean);
+    return call_value(request(Operation::get_firmware_ean, device), &Reply::value64, ean);
 }
 
 Ttw_status tw_get_hardware_ean(uint16_t device, uint64_t *ean)
 {
-    return call_u64(request(Operation::get_hardware_ean, device), ean);
+    return call_value(request(Operation::get_hardware_ean, device), &Reply::value64, ean);
 }
 
 Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status *status)
@@ -187,7 +176,7 @@ Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_, Ttw_int
 
 Ttw_status tw_get_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t *mode)
 {
-    return call_u16(request(Operation::get_eth_interface_mode, device, interface_), mode);
+    return call_value(request(Operation::get_eth_interface_mode, device, interface_), &Reply::value16, mode);
 }
 
 Ttw_status tw_set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
