@@ -1,6 +1,22 @@
 #include "protocol/byte_reader.h"
 
 namespace protocol {
+namespace {
+
+// An unsigned number of sizeof(Value) bytes, lowest byte first.
+template <typename Value>
+bool read_little_endian(ByteReader &in, Value &value)
+{
+    std::span<const uint8_t> bytes;
+    if (!in.read_bytes(sizeof value, bytes))
+        return false;
+    value = 0;
+    for (size_t i = sizeof value; i-- > 0;)
+        value = static_cast<Value>((value << 8) | bytes[i]);
+    return true;
+}
+
+} // namespace
 
 bool ByteReader::read_u8(uint8_t &value)
 {
@@ -12,33 +28,17 @@ bool ByteReader::read_u8(uint8_t &value)
 
 bool ByteReader::read_u16(uint16_t &value)
 {
-    if (remaining() < 2)
-        return false;
-    value = static_cast<uint16_t>(bytes_[position_] | (bytes_[position_ + 1] << 8));
-    position_ += 2;
-    return true;
+    return read_little_endian(*this, value);
 }
 
 bool ByteReader::read_u32(uint32_t &value)
 {
-    if (remaining() < 4)
-        return false;
-    value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | bytes_[position_ + static_cast<size_t>(i)];
-    position_ += 4;
-    return true;
+    return read_little_endian(*this, value);
 }
 
 bool ByteReader::read_u64(uint64_t &value)
 {
-    if (remaining() < 8)
-        return false;
-    value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes_[position_ + static_cast<size_t>(i)];
-    position_ += 8;
-    return true;
+    return read_little_endian(*this, value);
 }
 
 bool ByteReader::read_bytes(size_t count, std::span<const uint8_t> &out)
