@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "protocol/byte_reader.h"
+#include "protocol/frame.h"
+
 namespace {
 
 bool read_exact(int fd, uint8_t *data, size_t size)
@@ -27,12 +30,12 @@ bool read_exact(int fd, uint8_t *data, size_t size)
 
 bool read_frame(int fd, std::vector<uint8_t> &payload)
 {
-    uint8_t header[4];
+    uint8_t header[protocol::kFrameHeaderSize];
     if (!read_exact(fd, header, sizeof header))
         return false;
-    const uint32_t length = header[0] | (header[1] << 8) | (header[2] << 16) |
-                            (static_cast<uint32_t>(header[3]) << 24);
-    if (length > 65536)
+    uint32_t length = 0;
+    protocol::ByteReader reader(header);
+    if (!reader.read_u32(length) || length > protocol::kMaxPayloadSize)
         return false;
     payload.resize(length);
     return read_exact(fd, payload.data(), length);
