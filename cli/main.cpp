@@ -26,14 +26,20 @@ const char *const mode_help = R"(mode setting, either
   fixed SPEED ROLE                             (e.g. fixed 1000 leader)
 SPEED is 10, 100 or 1000; ROLE is leader or follower.)";
 
-// The one-line reason of a usage error, and with --json its error object.
-int report_usage_error(const std::string &message, bool json)
+// The one line on stderr that ends every failed run, with --json also the
+// error object on stdout; returns the exit code.
+int report_error(const CliError &error, bool json, const char *hint)
 {
-    const CliError error = usage_error(message);
     if (json)
         std::cout << error_json(error).dump(2) << '\n';
-    std::cerr << "pellionctl: " << error.what() << " (see pellionctl --help)\n";
+    std::cerr << "pellionctl: " << error.what() << hint << '\n';
     return static_cast<int>(error.code());
+}
+
+// A command line the parser refused.
+int report_usage_error(const std::string &message, bool json)
+{
+    return report_error(usage_error(message), json, " (see pellionctl --help)");
 }
 
 bool has_argument(int argc, char **argv, const std::string &wanted)
@@ -111,13 +117,8 @@ int main(int argc, char **argv)
         std::cout.flush();
         return static_cast<int>(ExitCode::Ok);
     } catch (const CliError &error) {
-        if (cl.json)
-            std::cout << error_json(error).dump(2) << '\n';
-        std::cerr << "pellionctl: " << error.what();
-        if (error.code() == ExitCode::Unreachable)
-            std::cerr << " (is pellion-service running?)";
-        std::cerr << '\n';
-        return static_cast<int>(error.code());
+        const bool unreachable = error.code() == ExitCode::Unreachable;
+        return report_error(error, cl.json, unreachable ? " (is pellion-service running?)" : "");
     } catch (const std::exception &error) {
         std::cerr << "pellionctl: internal error: " << error.what() << '\n';
         return static_cast<int>(ExitCode::Internal);
