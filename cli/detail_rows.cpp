@@ -5,12 +5,17 @@
 
 #include "tidewell/code_texts.h"
 
+namespace {
+
+// Upper-case hex without prefix or leading zeros: 26 gives "1A", 0 gives "0".
 std::string upper_hex(uint64_t value)
 {
     char text[17];
     std::snprintf(text, sizeof text, "%" PRIX64, value);
     return text;
 }
+
+} // namespace
 
 std::string link_mode_text(Ttw_eth_link_state link_state, uint16_t link_mode)
 {

@@ -23,6 +23,3 @@ std::vector<DetailRow> interface_detail_rows(const InterfaceDetails &interface_)
 
 // The text of the "Link mode" row.
 std::string link_mode_text(Ttw_eth_link_state link_state, uint16_t link_mode);
-
-// Upper-case hex without prefix or leading zeros: 26 gives "1A", 0 gives "0".
-std::string upper_hex(uint64_t value);
