@@ -1,19 +1,8 @@
 #include "window_fixture.h"
 
-#include <QApplication>
 #include <QTreeWidget>
 
 #include "tidewell/console_line.h"
-
-void ensure_application()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "app_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test program
-}
 
 fake_api::Device fake_device(const std::string &name, const std::vector<std::string> &interfaces,
                              Ttw_interface_type type)
@@ -27,31 +16,6 @@ fake_api::Device fake_device(const std::string &name, const std::vector<std::str
         device.interfaces.push_back(i);
     }
     return device;
-}
-
-QStringList top_labels(const QTreeWidget *tree)
-{
-    QStringList labels;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        labels << tree->topLevelItem(i)->text(0);
-    return labels;
-}
-
-QStringList child_labels(const QTreeWidget *tree, int top)
-{
-    QStringList labels;
-    const QTreeWidgetItem *node = tree->topLevelItem(top);
-    for (int i = 0; i < node->childCount(); ++i)
-        labels << node->child(i)->text(0);
-    return labels;
-}
-
-QStringList rows_of(const QTreeWidget *list)
-{
-    QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i)->text(0) + u'=' + list->topLevelItem(i)->text(1);
-    return rows;
 }
 
 WindowTest::WindowTest() = default;

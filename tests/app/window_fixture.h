@@ -12,22 +12,14 @@
 #include "fake_client_api.h"
 #include "main.h"
 #include "modal_watchdog.h"
+#include "test_application.h"
+#include "tree_texts.h"
 
 class QTreeWidgetItem;
-class QTreeWidget;
-
-// The one application object of the test program.
-void ensure_application();
 
 // A device with the given raw-byte name and named interfaces of one type.
 fake_api::Device fake_device(const std::string &name, const std::vector<std::string> &interfaces,
                              Ttw_interface_type type = TW_INTERFACE_T1);
-
-// The texts of a tree's top-level nodes, and of the children of node `top`.
-QStringList top_labels(const QTreeWidget *tree);
-QStringList child_labels(const QTreeWidget *tree, int top);
-// Rows as "item=data".
-QStringList rows_of(const QTreeWidget *list);
 
 class WindowTest : public ::testing::Test {
 protected:

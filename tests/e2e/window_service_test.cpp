@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QAction>
-#include <QApplication>
 #include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -15,9 +14,11 @@
 #include "modal_run.h"
 #include "modal_watchdog.h"
 #include "service_fixture.h"
+#include "test_application.h"
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
 #include "tidewell/console_line.h"
+#include "tree_texts.h"
 
 namespace {
 
@@ -51,29 +52,6 @@ hardware_ean = 4260123450045
 a = { serial = 100, interface = 0 }
 b = { serial = 200, interface = 0 }
 )";
-
-void ensure_application()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "e2e_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);  // lives for the whole test program
-}
-
-QStringList labels(const QTreeWidget *tree, int top = -1)
-{
-    QStringList out;
-    if (top < 0) {
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            out << tree->topLevelItem(i)->text(0);
-    } else {
-        for (int i = 0; i < tree->topLevelItem(top)->childCount(); ++i)
-            out << tree->topLevelItem(top)->child(i)->text(0);
-    }
-    return out;
-}
 
 QString dataOf(const QTreeWidget *list, const QString &item)
 {
@@ -162,7 +140,7 @@ TEST_F(WindowServiceTest, TheDemoDevicesFillTheTreeWithTheServiceNames)
     const QTreeWidget *tree = form->DeviceTreeview;
     ASSERT_GE(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), "Pellion T1 Switch 4");
-    EXPECT_EQ(labels(tree, 0).first(), "T1 Port 1 (#0)");
+    EXPECT_EQ(child_labels(tree, 0).first(), "T1 Port 1 (#0)");
     for (int d = 0; d < tree->topLevelItemCount(); ++d) {
         QString name;
         ASSERT_EQ(tw_get_device_name_string(uint16_t(d), name), TW_STATUS_SUCCESS);
@@ -186,16 +164,17 @@ TEST_F(WindowServiceTest, RenamesShowAfterRefreshAndSurviveARestart)
     rename(0, 1, QStringLiteral("Body CAN"));
     EXPECT_TRUE(lines.empty()) << lines.front().toStdString();
     // Not before the next Refresh.
-    EXPECT_EQ(labels(form->DeviceTreeview), (QStringList{"Bench Left", "Bench Right"}));
+    EXPECT_EQ(top_labels(form->DeviceTreeview), (QStringList{"Bench Left", "Bench Right"}));
 
     form->RefreshActionExecute();
-    EXPECT_EQ(labels(form->DeviceTreeview), (QStringList{"Bench Left", "Prüfplatz Rechts"}));
-    EXPECT_EQ(labels(form->DeviceTreeview, 0), (QStringList{"Left T1 (#0)", "Body CAN (#1)"}));
+    EXPECT_EQ(top_labels(form->DeviceTreeview), (QStringList{"Bench Left", "Prüfplatz Rechts"}));
+    EXPECT_EQ(child_labels(form->DeviceTreeview, 0),
+              (QStringList{"Left T1 (#0)", "Body CAN (#1)"}));
 
     service->restart();
     form->RefreshActionExecute();
-    EXPECT_EQ(labels(form->DeviceTreeview), (QStringList{"Bench Left", "Prüfplatz Rechts"}));
-    EXPECT_EQ(labels(form->DeviceTreeview, 0)[1], "Body CAN (#1)");
+    EXPECT_EQ(top_labels(form->DeviceTreeview), (QStringList{"Bench Left", "Prüfplatz Rechts"}));
+    EXPECT_EQ(child_labels(form->DeviceTreeview, 0)[1], "Body CAN (#1)");
 }
 
 TEST_F(WindowServiceTest, FixedAndNegotiatedModesDecideTheLink)
