@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include "error_message.h"
 
@@ -27,22 +28,17 @@ private:
 [[maybe_unused]] ::testing::Environment *const application_environment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-constexpr int watchdog_ms = 5000;
-constexpr int leftover_retry_ms = 100;
-
 } // namespace
 
 void DialogTest::SetUp()
 {
     set_error_message_hook([this](QWidget *, const QString &text) { messages.append(text); });
-    watchdog_.setSingleShot(false);
-    QObject::connect(&watchdog_, &QTimer::timeout, [this] { closeLeftoverModal(); });
-    watchdog_.start(watchdog_ms);
+    watchdog_ = std::make_unique<ModalWatchdog>();
 }
 
 void DialogTest::TearDown()
 {
-    watchdog_.stop();
+    watchdog_.reset();
     set_error_message_hook({});
 }
 
@@ -66,21 +62,4 @@ void DialogTest::pressKey(QDialog &dialog, int key)
 {
     QWidget *target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
     QTest::keyClick(target, Qt::Key(key));
-}
-
-void DialogTest::closeLeftoverModal()
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
-        return;
-    if (!watchdogFired_) {
-        watchdogFired_ = true;
-        ADD_FAILURE() << "a modal run was still open after " << watchdog_ms << " ms";
-    }
-    // Keep going quickly: a refused close or a nested box needs another turn.
-    watchdog_.setInterval(leftover_retry_ms);
-    if (auto *dialog = qobject_cast<QDialog *>(modal))
-        dialog->reject();
-    else
-        modal->close();
 }

@@ -1,16 +1,18 @@
 // The fixture of the widget tests. Dialogs run their real modal loops; a test
-// hands over what the user does once the dialog is up. A watchdog ends any
-// modal run that is still open after a few seconds and fails the test, so a
-// dialog nobody answers cannot hang the run. Error messages are recorded
-// instead of shown.
+// hands over what the user does once the dialog is up. The window tests'
+// watchdog ends any modal run that stays open for a few seconds and fails the
+// test, so a dialog nobody answers cannot hang the run. Error messages are
+// recorded instead of shown.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QStringList>
-#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include "modal_watchdog.h"
 
 class QAbstractButton;
 class QDialog;
@@ -34,8 +36,5 @@ protected:
     QStringList messages;  // every error message text shown, in order
 
 private:
-    void closeLeftoverModal();
-
-    QTimer watchdog_;
-    bool watchdogFired_ = false;
+    std::unique_ptr<ModalWatchdog> watchdog_;
 };
