@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 #include <string_view>
 
 #include "tidewell/client_api.h"
@@ -56,15 +55,12 @@ namespace {
 Ttw_status enter(const char *function, std::initializer_list<uint64_t> args, const char *text = "")
 {
     State &s = state();
-    std::optional<Call> call;
-    if (s.record_calls || s.status_hook)
-        call = Call{function, args, text};
     if (s.record_calls)
-        s.calls.push_back(*call);
+        s.calls.push_back(Call{function, args, text});
     if (auto it = s.forced_status.find(std::string_view(function)); it != s.forced_status.end())
         return it->second;
     if (s.status_hook)
-        return s.status_hook(*call);
+        return s.status_hook(Call{function, args, text});
     return TW_STATUS_SUCCESS;
 }
 
