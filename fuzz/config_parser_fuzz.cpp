@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "config_parser.h"
-#include "persisted_state.h"
+#include "config/config_parser.h"
+#include "state/persisted_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

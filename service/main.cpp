@@ -4,17 +4,17 @@
 
 #include <cstdio>
 
-#include "config_parser.h"
-#include "config_reload.h"
-#include "demo_config.h"
-#include "listening_socket.h"
-#include "persisted_state.h"
-#include "service_log.h"
-#include "service_options.h"
-#include "service_server.h"
-#include "signal_pipe.h"
-#include "simulated_backend.h"
-#include "state_store.h"
+#include "config/config_parser.h"
+#include "config/config_reload.h"
+#include "config/demo_config.h"
+#include "server/listening_socket.h"
+#include "state/persisted_state.h"
+#include "server/service_log.h"
+#include "config/service_options.h"
+#include "server/service_server.h"
+#include "server/signal_pipe.h"
+#include "devices/simulated_backend.h"
+#include "state/state_store.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fault_injection.h"
+#include "devices/fault_injection.h"
 
 namespace {
 

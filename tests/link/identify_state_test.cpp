@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "identify_state.h"
+#include "devices/identify_state.h"
 
 namespace {
 

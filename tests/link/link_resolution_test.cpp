@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "link_resolution.h"
+#include "devices/link_resolution.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "eventually.h"
 #include "library_session.h"
-#include "persisted_state.h"
+#include "state/persisted_state.h"
 #include "protocol/messages.h"
 #include "raw_socket.h"
 #include "service_fixture.h"

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "client_session.h"
-#include "config_parser.h"
-#include "demo_config.h"
+#include "server/client_session.h"
+#include "config/config_parser.h"
+#include "config/demo_config.h"
 #include "protocol/frame.h"
 #include "protocol/messages.h"
-#include "simulated_backend.h"
+#include "devices/simulated_backend.h"
 
 using namespace protocol;
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "config_parser.h"
-#include "demo_config.h"
-#include "mode_rules.h"
+#include "config/config_parser.h"
+#include "config/demo_config.h"
+#include "devices/mode_rules.h"
 
 namespace {
 

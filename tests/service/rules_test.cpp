@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "mode_rules.h"
-#include "name_rules.h"
+#include "devices/mode_rules.h"
+#include "devices/name_rules.h"
 
 TEST(NameRules, Table)
 {

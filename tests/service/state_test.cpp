@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "config_parser.h"
-#include "demo_config.h"
-#include "persisted_state.h"
-#include "state_store.h"
+#include "config/config_parser.h"
+#include "config/demo_config.h"
+#include "state/persisted_state.h"
+#include "state/state_store.h"
 
 namespace fs = std::filesystem;
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "config_parser.h"
-#include "toml_text_guard.h"
+#include "config/config_parser.h"
+#include "config/toml_text_guard.h"
 
 TEST(TomlTextGuard, NonAsciiOnlyInStringValuesAndComments)
 {

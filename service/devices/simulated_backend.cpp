@@ -1,0 +1,205 @@
+#include "devices/simulated_backend.h"
+
+#include <cstdio>
+
+#include "devices/interface_link.h"
+#include "devices/link_state.h"
+#include "devices/mode_rules.h"
+#include "devices/name_rules.h"
+#include "server/service_log.h"
+
+SimulatedBackend::SimulatedBackend(DeviceSet devices, StateStore &store) : devices_(std::move(devices)), store_(store) {}
+
+void SimulatedBackend::replace_devices(DeviceSet devices)
+{
+    devices_ = std::move(devices);
+}
+
+void SimulatedBackend::log_link(uint16_t device, uint16_t interface_)
+{
+    const LinkResolution link = resolve_interface_link(devices_, device, interface_);
+    if (link.outcome == LinkOutcome::NotCabled)
+        return;
+    char modes[64];
+    std::snprintf(modes, sizeof modes, " (running 0x%04X, far end 0x%04X)", link.running_mode_a, link.running_mode_b);
+    log_event("link of interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
+              ": " + std::string(link_outcome_text(link.outcome)) + (link.up() ? modes : ""));
+}
+
+Ttw_status SimulatedBackend::find(uint16_t device, SimDevice *&found)
+{
+    if (device >= devices_.size())
+        return TW_STATUS_UNKNOWN_DEVICE;
+    found = &devices_[device];
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::find(uint16_t device, uint16_t interface_, SimInterface *&found)
+{
+    SimDevice *owner = nullptr;
+    if (const Ttw_status status = find(device, owner))
+        return status;
+    if (interface_ >= owner->interfaces.size())
+        return TW_STATUS_UNKNOWN_INTERFACE;
+    found = &owner->interfaces[interface_];
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::persist(const PersistedState &next, const std::string &what)
+{
+    std::string error;
+    if (!store_.replace(next, error)) {
+        log_event(what + " refused: " + error);
+        return TW_STATUS_OPERATION_FAILED;
+    }
+    log_event(what);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::scan_for_devices(uint16_t &count)
+{
+    count = static_cast<uint16_t>(devices_.size());
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::num_interfaces(uint16_t device, uint16_t &count)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    count = static_cast<uint16_t>(found->interfaces.size());
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::device_name(uint16_t device, std::string &name)
+{
+    return read_device(device, &SimDevice::name, name);
+}
+
+Ttw_status SimulatedBackend::interface_name(uint16_t device, uint16_t interface_, std::string &name)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    name = found->name;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::firmware_version(uint16_t device, std::string &version)
+{
+    return read_device(device, &SimDevice::firmware_version, version);
+}
+
+Ttw_status SimulatedBackend::set_device_name(uint16_t device, const std::string &name)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    if (const Ttw_status status = check_name(name))
+        return status;
+    PersistedState next = store_.state();
+    next[found->serial].name = name;
+    const Ttw_status status =
+        persist(next, "device " + std::to_string(found->serial) + " renamed from \"" + found->name + "\" to \"" + name + "\"");
+    if (status == TW_STATUS_SUCCESS)
+        found->name = name;
+    return status;
+}
+
+Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    if (const Ttw_status status = check_name(name))
+        return status;
+    const uint64_t serial = devices_[device].serial;
+    PersistedState next = store_.state();
+    next[serial].interfaces[interface_].name = name;
+    const Ttw_status status = persist(next, "interface " + std::to_string(interface_) + " of device " +
+                                                std::to_string(serial) + " renamed from \"" + found->name + "\" to \"" +
+                                                name + "\"");
+    if (status == TW_STATUS_SUCCESS)
+        found->name = name;
+    return status;
+}
+
+Ttw_status SimulatedBackend::serial_number(uint16_t device, uint64_t &serial)
+{
+    return read_device(device, &SimDevice::serial, serial);
+}
+
+Ttw_status SimulatedBackend::firmware_ean(uint16_t device, uint64_t &ean)
+{
+    return read_device(device, &SimDevice::firmware_ean, ean);
+}
+
+Ttw_status SimulatedBackend::hardware_ean(uint16_t device, uint64_t &ean)
+{
+    return read_device(device, &SimDevice::hardware_ean, ean);
+}
+
+Ttw_status SimulatedBackend::interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status result = find(device, interface_, found))
+        return result;
+    status = interface_status_of(devices_, device, interface_);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    // A CAN or LIN interface answers 0 rather than a refusal: readers ask every
+    // interface for its modes.
+    mode = is_ethernet(found->type) ? found->configured_mode : 0;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    if (const Ttw_status status = check_mode_word(found->type, mode))
+        return status;
+    const uint64_t serial = devices_[device].serial;
+    PersistedState next = store_.state();
+    next[serial].interfaces[interface_].mode = mode;
+    char words[64];
+    std::snprintf(words, sizeof words, "0x%04X to 0x%04X", found->configured_mode, mode);
+    const Ttw_status status = persist(next, "interface " + std::to_string(interface_) + " of device " +
+                                                std::to_string(serial) + " link modes changed from " + words);
+    if (status == TW_STATUS_SUCCESS) {
+        found->configured_mode = mode;
+        log_link(device, interface_);
+    }
+    return status;
+}
+
+Ttw_status SimulatedBackend::identify_device(uint16_t device)
+{
+    SimDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    identifying_.expire(IdentifyState::Clock::now());
+    identifying_.start(found->serial, std::nullopt, IdentifyState::Clock::now());
+    log_event("device " + std::to_string(found->serial) + " identifying for " +
+              std::to_string(IdentifyState::kDuration.count()) + " s");
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::identify_interface(uint16_t device, uint16_t interface_)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    identifying_.expire(IdentifyState::Clock::now());
+    identifying_.start(devices_[device].serial, interface_, IdentifyState::Clock::now());
+    log_event("interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
+              " identifying for " + std::to_string(IdentifyState::kDuration.count()) + " s");
+    return TW_STATUS_SUCCESS;
+}

@@ -1,0 +1,61 @@
+// Simulated devices from the configuration, with names and modes that persist
+// through the state store.
+#pragma once
+
+#include "devices/device_backend.h"
+#include "devices/device_model.h"
+#include "devices/identify_state.h"
+#include "state/state_store.h"
+
+class SimulatedBackend : public DeviceBackend {
+public:
+    // `devices` already carries the remembered state (apply_state); `store`
+    // outlives the backend.
+    SimulatedBackend(DeviceSet devices, StateStore &store);
+
+    const DeviceSet &devices() const { return devices_; }
+    // A reloaded configuration (with the remembered state already applied):
+    // devices may have appeared or vanished; the next scan numbers them anew.
+    void replace_devices(DeviceSet devices);
+
+    Ttw_status scan_for_devices(uint16_t &count) override;
+    Ttw_status num_interfaces(uint16_t device, uint16_t &count) override;
+    Ttw_status device_name(uint16_t device, std::string &name) override;
+    Ttw_status interface_name(uint16_t device, uint16_t interface_, std::string &name) override;
+    Ttw_status firmware_version(uint16_t device, std::string &version) override;
+    Ttw_status set_device_name(uint16_t device, const std::string &name) override;
+    Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name) override;
+    Ttw_status serial_number(uint16_t device, uint64_t &serial) override;
+    Ttw_status firmware_ean(uint16_t device, uint64_t &ean) override;
+    Ttw_status hardware_ean(uint16_t device, uint64_t &ean) override;
+    Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) override;
+    Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) override;
+    Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode) override;
+    Ttw_status identify_device(uint16_t device) override;
+    Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
+
+private:
+    // Looks up a device, or an interface of a device: 0 or the precise status.
+    Ttw_status find(uint16_t device, SimDevice *&found);
+    Ttw_status find(uint16_t device, uint16_t interface_, SimInterface *&found);
+    // Copies one field of a device out.
+    template <typename Value>
+    Ttw_status read_device(uint16_t device, Value SimDevice::*field, Value &value)
+    {
+        SimDevice *found = nullptr;
+        if (const Ttw_status status = find(device, found))
+            return status;
+        value = found->*field;
+        return TW_STATUS_SUCCESS;
+    }
+    // Persists one change and reports it; TW_STATUS_OPERATION_FAILED when the
+    // state file cannot be written.
+    Ttw_status persist(const PersistedState &next, const std::string &what);
+
+    // Logs where the link of an interface now stands, from both ends.
+    void log_link(uint16_t device, uint16_t interface_);
+
+    DeviceSet devices_;
+    StateStore &store_;
+    IdentifyState identifying_;
+};

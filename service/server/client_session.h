@@ -1,0 +1,51 @@
+// The conversation with one connected client, free of sockets: bytes come in,
+// reply bytes go out. Enforces the handshake (Hello first, once) and closes the
+// conversation on any malformed frame.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/device_backend.h"
+#include "devices/fault_injection.h"
+
+class ClientSession {
+public:
+    enum class Outcome {
+        open,            // keep serving
+        close_after_send // send what is in `output`, then close
+    };
+
+    ClientSession(DeviceBackend &backend, uint16_t min_client_version, std::string label);
+
+    // Handles up to `max_frames` complete frames from the front of `input`
+    // (consumed bytes are erased), appending the replies to `output`. A partial
+    // frame stays in `input` until more bytes arrive.
+    Outcome process(std::vector<uint8_t> &input, std::vector<uint8_t> &output, size_t max_frames);
+
+    // Faults to inject from now on; nullptr (the default) for none. The
+    // injection outlives the session.
+    void use_faults(const FaultInjection *faults) { faults_ = faults; }
+    // How long the replies just produced must be held back (injected delay);
+    // zero when they can go at once. Reading it resets it.
+    std::chrono::milliseconds take_delay() { return std::exchange(delay_, std::chrono::milliseconds(0)); }
+
+    // True when `input` holds at least one more complete (or malformed) frame.
+    static bool has_frame(const std::vector<uint8_t> &input);
+
+private:
+    Outcome handle_payload(std::span<const uint8_t> payload, std::vector<uint8_t> &output);
+
+    DeviceBackend &backend_;
+    uint16_t min_client_version_;
+    std::string label_;
+    bool greeted_ = false;
+    const FaultInjection *faults_ = nullptr;
+    uint32_t answered_ = 0;  // requests answered on this connection
+    std::chrono::milliseconds delay_{0};
+};

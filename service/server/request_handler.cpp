@@ -1,0 +1,45 @@
+#include "server/request_handler.h"
+
+#include <cstring>
+
+using protocol::Operation;
+
+protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &request)
+{
+    protocol::Reply reply;
+    reply.op = request.op;
+    const uint16_t d = request.device;
+    const uint16_t i = request.interface_;
+    switch (request.op) {
+    case Operation::scan_for_devices: reply.status = backend.scan_for_devices(reply.value16); break;
+    case Operation::get_num_interfaces: reply.status = backend.num_interfaces(d, reply.value16); break;
+    case Operation::get_device_name: reply.status = backend.device_name(d, reply.text); break;
+    case Operation::get_interface_name: reply.status = backend.interface_name(d, i, reply.text); break;
+    case Operation::get_firmware_version: reply.status = backend.firmware_version(d, reply.text); break;
+    case Operation::set_device_name: reply.status = backend.set_device_name(d, request.text); break;
+    case Operation::set_interface_name: reply.status = backend.set_interface_name(d, i, request.text); break;
+    case Operation::get_serial_number: reply.status = backend.serial_number(d, reply.value64); break;
+    case Operation::get_firmware_ean: reply.status = backend.firmware_ean(d, reply.value64); break;
+    case Operation::get_hardware_ean: reply.status = backend.hardware_ean(d, reply.value64); break;
+    case Operation::get_interface_status: {
+        Ttw_interface_status status{};
+        reply.status = backend.interface_status(d, i, status);
+        std::memcpy(reply.interface_status.data(), &status, sizeof status);
+        break;
+    }
+    case Operation::get_eth_interface_mode: reply.status = backend.eth_interface_mode(d, i, reply.value16); break;
+    case Operation::set_eth_interface_mode: reply.status = backend.set_eth_interface_mode(d, i, request.mode); break;
+    case Operation::identify_device: reply.status = backend.identify_device(d); break;
+    case Operation::identify_interface: reply.status = backend.identify_interface(d, i); break;
+    default: reply.status = TW_STATUS_NOT_IMPLEMENTED; break;
+    }
+    // A failed reply carries no result; clear any half-filled one.
+    if (reply.status != TW_STATUS_SUCCESS) {
+        const Operation op = reply.op;
+        const Ttw_status status = reply.status;
+        reply = protocol::Reply{};
+        reply.op = op;
+        reply.status = status;
+    }
+    return reply;
+}

@@ -1,0 +1,202 @@
+#include "server/service_server.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server/scan_snapshot.h"
+#include "server/service_log.h"
+#include "server/signal_pipe.h"
+
+namespace {
+// Enough for every window and command line of a bench, with room to spare.
+constexpr size_t kMaxClients = 1000;
+// Frames handled per client per turn, so a flood cannot starve the others.
+constexpr size_t kFramesPerTurn = 16;
+// Input kept before a client must wait for its frames to be handled.
+constexpr size_t kMaxBufferedInput = 16 * 1024;
+// A client that lets this many reply bytes pile up is not reading: dropped.
+constexpr size_t kMaxBufferedOutput = 256 * 1024;
+} // namespace
+
+struct ServiceServer::Client {
+    int fd = -1;
+    std::string label;
+    ScanSnapshot devices;  // this client's numbering; before session, which uses it
+    ClientSession session;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+    bool closing = false;  // close once output is sent
+    // An injected delay: the output waits until then.
+    std::chrono::steady_clock::time_point hold_until{};
+    bool closed = false;
+
+    Client(int fd_, std::string label_, DeviceBackend &backend, uint16_t min_version)
+        : fd(fd_), label(label_), devices(backend), session(devices, min_version, label_)
+    {
+    }
+};
+
+ServiceServer::ServiceServer(int listen_fd, DeviceBackend &backend, uint16_t min_client_version)
+    : listen_fd_(listen_fd), backend_(backend), min_client_version_(min_client_version)
+{
+}
+
+ServiceServer::~ServiceServer()
+{
+    for (auto &client : clients_)
+        if (!client->closed)
+            ::close(client->fd);
+}
+
+void ServiceServer::run()
+{
+    std::vector<pollfd> fds;
+    std::vector<Client *> polled;
+    for (;;) {
+        fds.clear();
+        polled.clear();
+        fds.push_back({signal_pipe_fd(), POLLIN, 0});
+        fds.push_back({listen_fd_, static_cast<short>(accept_paused_ ? 0 : POLLIN), 0});
+        bool work_waiting = false;
+        const auto now = std::chrono::steady_clock::now();
+        auto wake_at = std::chrono::steady_clock::time_point::max();
+        for (auto &client : clients_) {
+            short events = 0;
+            if (now < client->hold_until)
+                wake_at = std::min(wake_at, client->hold_until);
+            else if (!client->output.empty())
+                events |= POLLOUT;
+            else if (!client->closing && client->input.size() < kMaxBufferedInput)
+                events |= POLLIN;
+            if (client->output.empty() && !client->closing && ClientSession::has_frame(client->input))
+                work_waiting = true;
+            fds.push_back({client->fd, events, 0});
+            polled.push_back(client.get());
+        }
+        int timeout = work_waiting ? 0 : (accept_paused_ ? 100 : -1);
+        if (wake_at != std::chrono::steady_clock::time_point::max()) {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+            timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+            log_event(std::string("poll failed: ") + std::strerror(errno));
+            return;
+        }
+        if (fds[0].revents & POLLIN) {
+            while (const int number = take_signal()) {
+                if (number == SIGHUP) {
+                    if (on_hangup)
+                        on_hangup();
+                    else
+                        log_event("SIGHUP received; nothing to reload");
+                    continue;
+                }
+                log_event(std::string("stopping on ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
+                return;
+            }
+        }
+        accept_paused_ = false;
+        if (fds[1].revents & POLLIN)
+            accept_clients();
+        for (size_t i = 0; i < polled.size(); ++i)
+            serve(*polled[i], fds[i + 2].revents);
+        clients_.remove_if([](const std::unique_ptr<Client> &client) { return client->closed; });
+    }
+}
+
+void ServiceServer::accept_clients()
+{
+    for (;;) {
+        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) {
+                log_event("out of file descriptors; new connections wait");
+                accept_paused_ = true;
+            }
+            return;
+        }
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+            log_event(std::string("refused a connection: cannot read its credentials: ") + std::strerror(errno));
+            ::close(fd);
+            continue;
+        }
+        // Only the user who runs the service (or root) may see and change devices.
+        if (peer.uid != ::geteuid() && peer.uid != 0) {
+            log_event("refused a connection from uid " + std::to_string(peer.uid) + " (pid " + std::to_string(peer.pid) +
+                      "): only uid " + std::to_string(::geteuid()) + " is served");
+            ::close(fd);
+            continue;
+        }
+        if (clients_.size() >= kMaxClients) {
+            log_event("refused a connection from pid " + std::to_string(peer.pid) + ": " +
+                      std::to_string(kMaxClients) + " clients already connected");
+            ::close(fd);
+            continue;
+        }
+        const std::string label = "client " + std::to_string(next_client_number_++) + " (pid " + std::to_string(peer.pid) + ")";
+        log_event(label + " connected");
+        clients_.push_back(std::make_unique<Client>(fd, label, backend_, min_client_version_));
+        clients_.back()->session.use_faults(&faults_);
+    }
+}
+
+void ServiceServer::serve(Client &client, short revents)
+{
+    if (client.closed)
+        return;
+    if (revents & POLLIN) {
+        uint8_t buffer[16 * 1024];
+        const ssize_t got = ::recv(client.fd, buffer, sizeof buffer, 0);
+        if (got == 0) {
+            close_client(client, "disconnected");
+            return;
+        }
+        if (got < 0 && errno != EAGAIN && errno != EINTR) {
+            close_client(client, std::string("read failed: ") + std::strerror(errno));
+            return;
+        }
+        if (got > 0)
+            client.input.insert(client.input.end(), buffer, buffer + got);
+    } else if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        close_client(client, "disconnected");
+        return;
+    }
+    if (client.output.empty() && !client.closing) {
+        if (client.session.process(client.input, client.output, kFramesPerTurn) == ClientSession::Outcome::close_after_send)
+            client.closing = true;
+        if (const auto delay = client.session.take_delay(); delay.count() > 0)
+            client.hold_until = std::chrono::steady_clock::now() + delay;
+    }
+    if (std::chrono::steady_clock::now() < client.hold_until)
+        return;
+    if (!client.output.empty()) {
+        const ssize_t sent = ::send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+            close_client(client, std::string("write failed: ") + std::strerror(errno));
+            return;
+        }
+        if (sent > 0)
+            client.output.erase(client.output.begin(), client.output.begin() + sent);
+        if (client.output.size() > kMaxBufferedOutput) {
+            close_client(client, "does not read its replies; dropped");
+            return;
+        }
+    }
+    if (client.closing && client.output.empty())
+        close_client(client, "closed by the service");
+}
+
+void ServiceServer::close_client(Client &client, const std::string &why)
+{
+    ::close(client.fd);
+    client.closed = true;
+    log_event(client.label + " " + why);
+}

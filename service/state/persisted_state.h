@@ -1,0 +1,39 @@
+// What the service remembers between runs: the names and configured link modes
+// changed through the library, keyed by serial number and interface index so
+// that they survive a reordered configuration. Pure text conversions; the file
+// itself is StateStore's.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "devices/device_model.h"
+
+struct InterfaceState {
+    std::optional<std::string> name;
+    std::optional<uint16_t> mode;
+    bool operator==(const InterfaceState &) const = default;
+};
+
+struct DeviceState {
+    std::optional<std::string> name;
+    std::map<uint16_t, InterfaceState> interfaces;
+    bool operator==(const DeviceState &) const = default;
+};
+
+// By serial number.
+using PersistedState = std::map<uint64_t, DeviceState>;
+
+// The state file's text (TOML).
+std::string format_state(const PersistedState &state);
+
+// Nothing, with `problem` set, when the text is not a state file.
+std::optional<PersistedState> parse_state(std::string_view text, std::string &problem);
+
+// Overlays remembered names and modes on the configured devices. An entry that
+// no longer fits (device or interface gone, a mode the type cannot run, an
+// invalid name) is skipped.
+void apply_state(DeviceSet &devices, const PersistedState &state);
