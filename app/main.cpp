@@ -426,8 +426,8 @@ void TTMainForm::RefreshInterfaceDetailList()
 
     try {
         const std::vector<DetailRow> rows = node->isDevice
-                                                ? read_device_details(node->device)
-                                                : read_interface_details(node->device, node->interface_);
+                                                ? read_device_detail_rows(node->device)
+                                                : read_interface_detail_rows(node->device, node->interface_);
         QList<QTreeWidgetItem *> items;
         for (const DetailRow &row : rows) {
             auto *item = new QTreeWidgetItem(QStringList{row.item, row.data});

@@ -3,13 +3,14 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_error.h"
-#include "detail_rows.h"
 #include "json_output.h"
-#include "library_session.h"
+#include "library_calls.h"
 #include "mode_setting.h"
 #include "name_argument.h"
 #include "table_output.h"
 #include "tidewell/code_texts.h"
+#include "tidewell/detail_model.h"
+#include "tidewell/interface_types.h"
 
 using json = OutputJson;
 
@@ -32,8 +33,8 @@ std::string quoted(const std::string &text)
 
 void run_list(const CommandLine &cl, std::ostream &out)
 {
-    LibrarySession session;
-    const std::vector<DeviceSummary> devices = session.listing(true);
+    LibraryCalls library;
+    const std::vector<DeviceSummary> devices = library.listing(true);
     if (cl.json)
         print_json(out, listing_json(devices));
     else
@@ -42,18 +43,20 @@ void run_list(const CommandLine &cl, std::ostream &out)
 
 void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
 {
-    LibrarySession session;
-    const ResolvedAddress target = session.resolve(address);
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
     if (target.interface_) {
-        const InterfaceDetails details = session.interface_details(target.device, *target.interface_);
+        const std::string name = library.interface_name(target.device, *target.interface_);
+        const InterfaceDetails details = library.interface_details(target.device, *target.interface_);
         if (cl.json)
-            print_json(out, interface_json(details));
+            print_json(out, interface_json(name, details));
         else
             out << detail_table(interface_detail_rows(details));
     } else {
-        const DeviceDetails details = session.device_details(target.device);
+        const std::string name = library.device_name(target.device);
+        const DeviceDetails details = library.device_details(target.device);
         if (cl.json)
-            print_json(out, device_json(details));
+            print_json(out, device_json(name, details));
         else
             out << detail_table(device_detail_rows(details));
     }
@@ -61,12 +64,12 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
 
 void run_identify(const CommandLine &cl, const Address &address, std::ostream &out)
 {
-    LibrarySession session;
-    const ResolvedAddress target = session.resolve(address);
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
     if (target.interface_)
-        session.identify_interface(target.device, *target.interface_);
+        library.identify_interface(target.device, *target.interface_);
     else
-        session.identify_device(target.device);
+        library.identify_device(target.device);
     const std::string where = address_text(target.device, target.interface_);
     if (cl.json)
         print_json(out, {{"device", target.device},
@@ -78,15 +81,15 @@ void run_identify(const CommandLine &cl, const Address &address, std::ostream &o
 
 void run_rename(const CommandLine &cl, const Address &address, std::ostream &out)
 {
-    LibrarySession session;
-    const ResolvedAddress target = session.resolve(address);
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
     std::string previous;
     if (target.interface_) {
-        previous = session.interface_name(target.device, *target.interface_);
-        session.set_interface_name(target.device, *target.interface_, cl.name);
+        previous = library.interface_name(target.device, *target.interface_);
+        library.set_interface_name(target.device, *target.interface_, cl.name);
     } else {
-        previous = session.device_name(target.device);
-        session.set_device_name(target.device, cl.name);
+        previous = library.device_name(target.device);
+        library.set_device_name(target.device, cl.name);
     }
     if (cl.json)
         print_json(out, {{"device", target.device},
@@ -100,17 +103,17 @@ void run_rename(const CommandLine &cl, const Address &address, std::ostream &out
 
 void run_set_modes(const CommandLine &cl, const Address &address, uint16_t word, std::ostream &out)
 {
-    LibrarySession session;
-    const ResolvedAddress target = session.resolve(address);
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
     const uint16_t device = target.device;
     const uint16_t interface_ = *target.interface_;
-    const Ttw_interface_type type = session.interface_status(device, interface_).type_;
-    if (!tw_interface_type_is_ethernet(type))
+    const Ttw_interface_type type = library.interface_status(device, interface_).type_;
+    if (!is_ethernet_type(type))
         throw usage_error("interface " + address_text(device, interface_) + " is "
                           + tw_interface_type_to_str(type).toStdString()
                           + ": link modes apply to Ethernet interfaces only");
-    session.set_modes(device, interface_, word);
-    const uint16_t configured = session.configured_modes(device, interface_);
+    library.set_modes(device, interface_, word);
+    const uint16_t configured = library.configured_modes(device, interface_);
 
     if (cl.json) {
         print_json(out, {{"device", device},
@@ -120,8 +123,9 @@ void run_set_modes(const CommandLine &cl, const Address &address, uint16_t word,
         return;
     }
     const auto setting = mode_word_to_setting(configured);
-    out << detail_table({{"Configured mode(s)", tw_interface_link_mode_to_str(configured).toStdString()},
-                         {"Mode setting", setting ? *setting : "(none)"}});
+    out << detail_table({{QStringLiteral("Configured mode(s)"), tw_interface_link_mode_to_str(configured)},
+                         {QStringLiteral("Mode setting"),
+                          setting ? QString::fromStdString(*setting) : QStringLiteral("(none)")}});
 }
 
 } // namespace
@@ -145,7 +149,7 @@ void run_command(const CommandLine &cl, std::ostream &out)
     } else if (cl.command == "set-modes") {
         if (!address.interface_)
             throw usage_error("set-modes needs an interface: DEVICE/INTERFACE, e.g. 0/1");
-        const uint16_t word = mode_setting_word(parse_mode_setting(cl.mode_words));
+        const uint16_t word = link_mode_word(parse_mode_setting(cl.mode_words));
         run_set_modes(cl, address, word, out);
     } else {
         throw usage_error("unknown command \"" + cl.command + "\"");

@@ -1,26 +1,20 @@
 #include "exit_code.h"
 
+#include "tidewell/status_kind.h"
+
 ExitCode exit_code_for_status(Ttw_status status)
 {
-    switch (status) {
-    case TW_STATUS_SUCCESS:
+    switch (status_kind(status)) {
+    case StatusKind::Success:
         return ExitCode::Ok;
-    case TW_STATUS_TIMED_OUT:
-    case TW_STATUS_NOT_CONNECTED:
-    case TW_STATUS_UNKNOWN_NETWORK_ERROR:
-    case TW_STATUS_UNABLE_TO_CONNECT:
-    case TW_STATUS_UNABLE_TO_OPEN_SOCKET:
-    case TW_STATUS_SOCKET_WRITE_ERROR:
-    case TW_STATUS_SOCKET_READ_ERROR:
-    case TW_STATUS_PROTOCOL_ERROR:
-    case TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE:
+    case StatusKind::TransportFailure:
         return ExitCode::Unreachable;
-    case TW_STATUS_UNKNOWN_DEVICE:
-    case TW_STATUS_UNKNOWN_INTERFACE:
-        return ExitCode::NotFound;
-    default:
-        return ExitCode::Refused;
+    case StatusKind::Refusal:
+        break;
     }
+    if (status == TW_STATUS_UNKNOWN_DEVICE || status == TW_STATUS_UNKNOWN_INTERFACE)
+        return ExitCode::NotFound;
+    return ExitCode::Refused;
 }
 
 const char *exit_code_name(ExitCode code)

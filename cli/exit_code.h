@@ -13,9 +13,9 @@ enum class ExitCode : int {
     Unreachable = 5, // the device service cannot be reached or spoken to
 };
 
-// What a failed library status means for the exit code: connection, socket,
-// time-out and protocol failures say the service is unreachable; an unknown
-// device or interface is "not found"; everything else is a refusal.
+// What a failed library status means for the exit code: a transport failure
+// (tidewell/status_kind.h) says the service is unreachable; an unknown device or
+// interface is "not found"; every other refusal is a refusal.
 ExitCode exit_code_for_status(Ttw_status status);
 
 // "usage", "not found", ...: the name a script sees in the JSON error object.

@@ -1,8 +1,8 @@
 #include "json_output.h"
 
-#include "detail_rows.h"
 #include "mode_setting.h"
 #include "tidewell/code_texts.h"
+#include "tidewell/interface_types.h"
 
 using json = OutputJson;
 
@@ -34,12 +34,12 @@ json listing_json(const std::vector<DeviceSummary> &devices)
     return {{"devices", list}};
 }
 
-json device_json(const DeviceDetails &device)
+json device_json(const std::string &name, const DeviceDetails &device)
 {
     return {{"device", device.index},
-            {"name", device.name},
+            {"name", name},
             {"serial_number", device.serial},
-            {"firmware_version", device.firmware_version},
+            {"firmware_version", device.firmware_version.toStdString()},
             {"firmware_ean", device.firmware_ean},
             {"hardware_ean", device.hardware_ean}};
 }
@@ -52,12 +52,12 @@ json configured_modes_json(uint16_t word)
             {"setting", setting ? json(*setting) : json(nullptr)}};
 }
 
-json interface_json(const InterfaceDetails &interface_)
+json interface_json(const std::string &name, const InterfaceDetails &interface_)
 {
-    const bool ethernet = tw_interface_type_is_ethernet(interface_.type);
+    const bool ethernet = is_ethernet_type(interface_.type);
     json out = {{"device", interface_.device},
                 {"interface", interface_.index},
-                {"name", interface_.name},
+                {"name", name},
                 {"type", code_json(interface_.type, tw_interface_type_to_str(interface_.type))},
                 {"ethernet", ethernet},
                 {"link_state", nullptr},
@@ -69,7 +69,7 @@ json interface_json(const InterfaceDetails &interface_)
                                   tw_interface_link_state_to_str(interface_.link_state));
     if (interface_.link_state == TW_ETH_LINK_STATE_UP) {
         out["link_mode"] = {{"word", interface_.link_mode},
-                            {"text", link_mode_text(interface_.link_state, interface_.link_mode)}};
+                            {"text", link_mode_text(interface_.link_state, interface_.link_mode).toStdString()}};
     }
     out["configured_modes"] = configured_modes_json(interface_.configured_modes);
     return out;

@@ -31,6 +31,6 @@ std::string detail_table(const std::vector<DetailRow> &rows)
 {
     std::vector<TableRow> table;
     for (const DetailRow &row : rows)
-        table.push_back({row.item, row.data});
+        table.push_back({row.item.toStdString(), row.data.toStdString()});
     return render_table(table);
 }

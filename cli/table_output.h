@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "detail_rows.h"
 #include "device_records.h"
+#include "tidewell/detail_model.h"
 
 // One row per device and one per interface, with an ADDRESS column ("0",
 // "0/1") that the other commands accept as it stands. With no device, the

@@ -1,8 +1,11 @@
 #include "tidewell/client_api_strings.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "tidewell/client_api.h"
+#include "tidewell/utf8.h"
 
 namespace {
 
@@ -10,10 +13,10 @@ namespace {
 QString decode_buffer(const char (&buffer)[tw_string_buffer_size])
 {
     const void *nul = std::memchr(buffer, '\0', sizeof buffer);
-    const auto length = nul ? static_cast<const char *>(nul) - buffer
-                            : static_cast<qsizetype>(sizeof buffer);
-    // Malformed or cut-off sequences become U+FFFD.
-    return QString::fromUtf8(buffer, length);
+    const auto length = nul ? static_cast<size_t>(static_cast<const char *>(nul) - buffer) : sizeof buffer;
+    const std::u16string text = utf8_to_utf16(std::string_view(buffer, length));
+    // Copied unit by unit: QString::fromUtf16 would take a leading U+FEFF for a byte-order mark.
+    return QString(reinterpret_cast<const QChar *>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 template <typename Read>
@@ -27,45 +30,12 @@ Ttw_status read_text(QString &out, Read read)
     return TW_STATUS_SUCCESS;
 }
 
-void append_utf8(QByteArray &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-// UTF-16 to UTF-8 that never fails: an unpaired surrogate becomes U+FFFD
-// (QString::toUtf8 would write '?'). The QByteArray always ends in one NUL,
+// The text as UTF-8 plus the NUL that std::string keeps after its last byte,
 // so an empty text goes out as a pointer to a single NUL byte.
-QByteArray encode_text(const QString &text)
+std::string encode_text(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 3);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (QChar::isHighSurrogate(unit) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            append_utf8(out, QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
-            ++i;
-        } else if (QChar::isSurrogate(unit)) {
-            append_utf8(out, 0xFFFD);
-        } else {
-            append_utf8(out, unit);
-        }
-    }
-    return out;
+    return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                             static_cast<size_t>(text.size())));
 }
 
 } // namespace
@@ -93,13 +63,13 @@ Ttw_status tw_get_firmware_version_string(uint16_t device_id, QString &fwstring)
 
 Ttw_status tw_set_device_name_string(uint16_t device_id, const QString &name)
 {
-    const QByteArray utf8 = encode_text(name);
-    return tw_set_device_name(device_id, utf8.constData());
+    const std::string utf8 = encode_text(name);
+    return tw_set_device_name(device_id, utf8.c_str());
 }
 
 Ttw_status tw_set_interface_name_string(uint16_t device_id, uint16_t interface_id,
                                         const QString &name)
 {
-    const QByteArray utf8 = encode_text(name);
-    return tw_set_interface_name(device_id, interface_id, utf8.constData());
+    const std::string utf8 = encode_text(name);
+    return tw_set_interface_name(device_id, interface_id, utf8.c_str());
 }

@@ -69,9 +69,3 @@ QString tw_interface_link_mode_to_str(uint16_t link_mode)
         text.chop(3);
     return text;
 }
-
-bool tw_interface_type_is_ethernet(Ttw_interface_type interface_type)
-{
-    return interface_type == TW_INTERFACE_T1 || interface_type == TW_INTERFACE_T1S
-           || interface_type == TW_INTERFACE_T;
-}

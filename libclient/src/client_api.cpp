@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "library_session.h"
+#include "service_connection.h"
 
 using protocol::Operation;
 using protocol::Reply;
@@ -39,7 +39,7 @@ Ttw_status call_plain(const Request &req)
 {
     return guarded([&] {
         Reply reply;
-        return library_session().call(req, reply);
+        return service_connection().call(req, reply);
     });
 }
 
@@ -51,7 +51,7 @@ Ttw_status call_value(const Request &req, Value Reply::*field, Value *out)
         if (!out)
             return TW_STATUS_INVALID_ARGUMENT;
         Reply reply;
-        const Ttw_status status = library_session().call(req, reply);
+        const Ttw_status status = service_connection().call(req, reply);
         if (status == TW_STATUS_SUCCESS)
             *out = reply.*field;
         return status;
@@ -67,7 +67,7 @@ Ttw_status call_text(const Request &req, char *buffer, uint64_t buffer_size)
         if (!buffer)
             return TW_STATUS_INVALID_ARGUMENT;
         Reply reply;
-        const Ttw_status status = library_session().call(req, reply);
+        const Ttw_status status = service_connection().call(req, reply);
         if (status != TW_STATUS_SUCCESS)
             return status;
         if (reply.text.size() >= buffer_size) {
@@ -92,7 +92,7 @@ Ttw_status call_set_name(Request req, const char *name)
             return TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT;
         req.text.assign(name, size);
         Reply reply;
-        return library_session().call(req, reply);
+        return service_connection().call(req, reply);
     });
 }
 
@@ -102,12 +102,12 @@ extern "C" {
 
 Ttw_status tw_client_init(void)
 {
-    return guarded([] { return library_session().init(); });
+    return guarded([] { return service_connection().init(); });
 }
 
 void tw_client_shutdown(void)
 {
-    library_session().shutdown();
+    service_connection().shutdown();
 }
 
 Ttw_status tw_scan_for_devices(uint16_t *device_count)
@@ -167,7 +167,7 @@ Ttw_status tw_get_interface_status(uint16_t device, uint16_t interface_, Ttw_int
             return TW_STATUS_INVALID_ARGUMENT;
         Reply reply;
         const Ttw_status result =
-            library_session().call(request(Operation::get_interface_status, device, interface_), reply);
+            service_connection().call(request(Operation::get_interface_status, device, interface_), reply);
         if (result == TW_STATUS_SUCCESS)
             std::memcpy(status, reply.interface_status.data(), sizeof *status);
         return result;

@@ -1,21 +1,10 @@
 #include "failure_policy.h"
 
+#include "tidewell/status_kind.h"
+
 bool drops_connection(Ttw_status status)
 {
-    switch (status) {
-    case TW_STATUS_TIMED_OUT:
-    case TW_STATUS_NOT_CONNECTED:
-    case TW_STATUS_UNKNOWN_NETWORK_ERROR:
-    case TW_STATUS_UNABLE_TO_CONNECT:
-    case TW_STATUS_UNABLE_TO_OPEN_SOCKET:
-    case TW_STATUS_SOCKET_WRITE_ERROR:
-    case TW_STATUS_SOCKET_READ_ERROR:
-    case TW_STATUS_PROTOCOL_ERROR:
-    case TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE:
-        return true;
-    default:
-        return false;
-    }
+    return status_kind(status) == StatusKind::TransportFailure;
 }
 
 bool holds_off_reconnect(Ttw_status status)

@@ -4,8 +4,8 @@
 #include "tidewell/types.h"
 
 // True when the connection must be dropped after a call ended with `status`:
-// every transport and protocol failure, since the stream position is no longer
-// known. A service-side refusal in a well-formed reply keeps the connection.
+// every transport failure (tidewell/status_kind.h), since the stream position
+// is no longer known. A service-side refusal in a well-formed reply keeps the connection.
 bool drops_connection(Ttw_status status);
 
 // True when, after `status`, the library waits before trying to reach the

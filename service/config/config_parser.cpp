@@ -10,9 +10,11 @@
 #include <toml++/toml.h>
 
 #include "devices/fault_injection.h"
-#include "devices/mode_rules.h"
-#include "devices/name_rules.h"
 #include "config/toml_text_guard.h"
+#include "tidewell/interface_types.h"
+#include "tidewell/mode_word_rule.h"
+#include "tidewell/name_rules.h"
+#include "tidewell/utf8.h"
 
 namespace {
 
@@ -94,7 +96,7 @@ LinkPartner read_partner(const toml::node &node, Ttw_interface_type type, const 
     const auto *table = node.as_table();
     if (!table)
         fail(node, "\"partner\" must be a table like { mode = 0x0786, serial = 100 }");
-    if (!is_ethernet(type))
+    if (!is_ethernet_type(type))
         fail(node, "a " + type_name + " interface cannot have a link partner");
     reject_unknown_keys(*table, {"mode", "serial"}, "a link partner");
     LinkPartner partner;
@@ -167,7 +169,7 @@ InterfaceRef read_cable_end(const toml::node &node, const DeviceSet &devices, st
             continue;
         if (index >= devices[d].interfaces.size())
             fail(node, "device " + std::to_string(serial) + " has no interface " + std::to_string(index));
-        if (!is_ethernet(devices[d].interfaces[index].type))
+        if (!is_ethernet_type(devices[d].interfaces[index].type))
             fail(node, "interface " + std::to_string(index) + " of device " + std::to_string(serial) +
                            " is not Ethernet and cannot be cabled");
         return InterfaceRef{d, index};

@@ -2,16 +2,9 @@
 
 #include <bit>
 
+#include "tidewell/interface_types.h"
+
 namespace {
-
-constexpr uint16_t kSpeedBits =
-    TW_ETH_LINK_MODE_10MBIT | TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_1000MBIT;
-constexpr uint16_t kRoleBits = TW_ETH_LINK_MODE_LEADER | TW_ETH_LINK_MODE_FOLLOWER;
-
-bool is_ethernet(Ttw_interface_type type)
-{
-    return type == TW_INTERFACE_T1 || type == TW_INTERFACE_T1S || type == TW_INTERFACE_T;
-}
 
 // BASE-T1 always settles a leader; 1000BASE-T needs one only at 1000 Mbit/s;
 // 10BASE-T1S has none.
@@ -42,11 +35,11 @@ struct RoleStance {
 
 RoleStance role_stance(uint16_t word)
 {
-    const uint16_t roles = word & kRoleBits;
+    const uint16_t roles = word & kLinkModeRoleBits;
     const bool aneg = (word & TW_ETH_LINK_MODE_ANEG) != 0;
     if (roles == 0)
         return {};
-    if (roles == kRoleBits)  // both allowed: free, and a prefer bit cannot say which
+    if (roles == kLinkModeRoleBits)  // both allowed: free, and a prefer bit cannot say which
         return {aneg, false, 0};
     if (aneg && (word & TW_ETH_LINK_MODE_PREFER) != 0)
         return {true, false, roles};
@@ -84,30 +77,16 @@ LinkResolution down(LinkOutcome why)
 
 }  // namespace
 
-uint16_t supported_speeds(Ttw_interface_type type)
-{
-    switch (type) {
-    case TW_INTERFACE_T1:
-        return TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_1000MBIT;
-    case TW_INTERFACE_T1S:
-        return TW_ETH_LINK_MODE_10MBIT;
-    case TW_INTERFACE_T:
-        return kSpeedBits;
-    default:
-        return 0;
-    }
-}
-
 LinkResolution resolve_link(const LinkEnd &a, const LinkEnd &b)
 {
-    if (!is_ethernet(a.type) || !is_ethernet(b.type))
+    if (!is_ethernet_type(a.type) || !is_ethernet_type(b.type))
         return down(LinkOutcome::NotEthernet);
     if (a.type != b.type)
         return down(LinkOutcome::TypeMismatch);
 
-    const uint16_t can_run = supported_speeds(a.type);
-    const uint16_t speeds_a = a.configured_mode & kSpeedBits;
-    const uint16_t speeds_b = b.configured_mode & kSpeedBits;
+    const uint16_t can_run = ethernet_speeds(a.type);
+    const uint16_t speeds_a = a.configured_mode & kLinkModeSpeedBits;
+    const uint16_t speeds_b = b.configured_mode & kLinkModeSpeedBits;
     const bool aneg_a = (a.configured_mode & TW_ETH_LINK_MODE_ANEG) != 0;
     const bool aneg_b = (b.configured_mode & TW_ETH_LINK_MODE_ANEG) != 0;
     // A speed the PHY cannot do makes a fixed word unusable; negotiation just

@@ -51,6 +51,3 @@ LinkResolution resolve_uncabled();
 
 // A few words for the service log, e.g. "role conflict".
 std::string_view link_outcome_text(LinkOutcome outcome);
-
-// The speed bits an Ethernet interface type can run at; 0 for other types.
-uint16_t supported_speeds(Ttw_interface_type type);

@@ -4,9 +4,10 @@
 
 #include "devices/interface_link.h"
 #include "devices/link_state.h"
-#include "devices/mode_rules.h"
-#include "devices/name_rules.h"
 #include "server/service_log.h"
+#include "tidewell/interface_types.h"
+#include "tidewell/mode_word_rule.h"
+#include "tidewell/name_rules.h"
 
 SimulatedBackend::SimulatedBackend(DeviceSet devices, StateStore &store) : devices_(std::move(devices)), store_(store) {}
 
@@ -155,7 +156,7 @@ Ttw_status SimulatedBackend::eth_interface_mode(uint16_t device, uint16_t interf
         return status;
     // A CAN or LIN interface answers 0 rather than a refusal: readers ask every
     // interface for its modes.
-    mode = is_ethernet(found->type) ? found->configured_mode : 0;
+    mode = is_ethernet_type(found->type) ? found->configured_mode : 0;
     return TW_STATUS_SUCCESS;
 }
 

@@ -4,9 +4,9 @@
 
 #include <toml++/toml.h>
 
-#include "devices/mode_rules.h"
-#include "devices/name_rules.h"
 #include "config/toml_text_guard.h"
+#include "tidewell/mode_word_rule.h"
+#include "tidewell/name_rules.h"
 
 std::string format_state(const PersistedState &state)
 {

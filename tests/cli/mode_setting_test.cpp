@@ -33,7 +33,7 @@ TEST(ModeSetting, ParsesToTheDialogsWords)
     };
     for (const SettingCase &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
-        EXPECT_EQ(mode_setting_word(parse_mode_setting(c.words)), c.word);
+        EXPECT_EQ(link_mode_word(parse_mode_setting(c.words)), c.word);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(ModeSetting, WordBackToSettingOnlyWhenExact)
         SCOPED_TRACE(word);
         ASSERT_EQ(mode_word_to_setting(word), std::optional<std::string>(setting));
         // Every setting printed parses back to its word.
-        EXPECT_EQ(mode_setting_word(parse_mode_setting({setting})), word);
+        EXPECT_EQ(link_mode_word(parse_mode_setting({setting})), word);
     }
     // Words the setting cannot express: prefer, no duplex, half duplex, two roles
     // or two speeds in fixed mode, incomplete auto-negotiation, nothing at all.

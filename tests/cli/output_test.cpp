@@ -1,7 +1,6 @@
-// What the commands print: the window's detail rows, tables and JSON.
+// What the commands print: tables and JSON.
 #include <gtest/gtest.h>
 
-#include "detail_rows.h"
 #include "json_output.h"
 #include "table_output.h"
 #include "text_table.h"
@@ -14,68 +13,6 @@ using nlohmann::json;
 json plain(const OutputJson &value)
 {
     return json::parse(value.dump());
-}
-
-std::vector<std::pair<std::string, std::string>> pairs(const std::vector<DetailRow> &rows)
-{
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const DetailRow &row : rows)
-        out.emplace_back(row.item, row.data);
-    return out;
-}
-
-TEST(DetailRows, DeviceViewAsTheWindowShowsIt)
-{
-    // A serial of 2^63 or more stays unsigned; EANs and the index in upper-case hex.
-    const DeviceDetails device{26, "Bench", 9223372036854775808ull, "2.4.1 (100%)", 255, 0};
-    const std::vector<std::pair<std::string, std::string>> expected{
-        {"Serial number", "9223372036854775808"},
-        {"Firmware version", "2.4.1 (100%)"},
-        {"Firmware EAN", "FF"},
-        {"Hardware EAN", "0"},
-        {"Device id", "1A"},
-    };
-    EXPECT_EQ(pairs(device_detail_rows(device)), expected);
-}
-
-struct InterfaceCase {
-    const char *label;
-    InterfaceDetails details;
-    std::vector<std::pair<std::string, std::string>> rows;
-};
-
-TEST(DetailRows, InterfaceViewByTypeAndLinkState)
-{
-    const InterfaceCase cases[] = {
-        {"up", {0, 1, "P", TW_INTERFACE_T1, 1, 0x284, 0x786},
-         {{"Type", "100/1000 BASE-T1 Ethernet"},
-          {"Link state", "Link up"},
-          {"Link mode", "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER"},
-          {"Configured mode(s)", "100MBIT | 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | "
-                                 "LINK_MODE_FOLLOWER | ANEG"}}},
-        {"down", {0, 1, "P", TW_INTERFACE_T, 0, 0x284, 0x182},
-         {{"Type", "10/100/1000 BASE-T Ethernet"},
-          {"Link state", "Link down"},
-          {"Link mode", "(link down)"},
-          {"Configured mode(s)", "100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER"}}},
-        {"unknown state", {0, 1, "P", TW_INTERFACE_T1S, 2, 0x1, 0},
-         {{"Type", "10BASE-T1S Ethernet"},
-          {"Link state", "Unknown link state"},
-          {"Link mode", "(link down)"},
-          {"Configured mode(s)", ""}}},
-        {"up, mode 0", {0, 1, "P", TW_INTERFACE_T1, 1, 0, 0x282},
-         {{"Type", "100/1000 BASE-T1 Ethernet"},
-          {"Link state", "Link up"},
-          {"Link mode", ""},
-          {"Configured mode(s)", "100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"}}},
-        {"CAN", {0, 2, "C", TW_INTERFACE_CAN, 1, 0x284, 0x786}, {{"Type", "CAN"}}},
-        {"LIN", {0, 2, "L", TW_INTERFACE_LIN, 0, 0, 0}, {{"Type", "LIN"}}},
-        {"type 7", {0, 2, "X", 7, 1, 0x284, 0x786}, {{"Type", "Unknown type"}}},
-    };
-    for (const InterfaceCase &c : cases) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(pairs(interface_detail_rows(c.details)), c.rows);
-    }
 }
 
 TEST(TextTable, PadsColumnsByCharactersNotBytes)
@@ -116,11 +53,11 @@ TEST(Listing, JsonHasNumbersAndTypeNames)
 
 TEST(Json, DeviceAndInterfaces)
 {
-    EXPECT_EQ(plain(device_json({2, "Bench", 9223372036854775808ull, "1.0", 255, 16})),
+    EXPECT_EQ(plain(device_json("Bench", {2, 9223372036854775808ull, "1.0", 255, 16})),
               json::parse(R"({"device": 2, "name": "Bench", "serial_number": 9223372036854775808,
                   "firmware_version": "1.0", "firmware_ean": 255, "hardware_ean": 16})"));
 
-    EXPECT_EQ(plain(interface_json({2, 0, "P", TW_INTERFACE_T1, 1, 0x284, 0x786})),
+    EXPECT_EQ(plain(interface_json("P", {2, 0, TW_INTERFACE_T1, 1, 0x284, 0x786})),
               json::parse(R"({"device": 2, "interface": 0, "name": "P",
                   "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"}, "ethernet": true,
                   "link_state": {"value": 1, "name": "Link up"},
@@ -130,14 +67,14 @@ TEST(Json, DeviceAndInterfaces)
                       "setting": "aneg speeds=100,1000 roles=leader,follower"}})"));
 
     // Link down: no running mode; a word no setting expresses has a null setting.
-    const json down = plain(interface_json({2, 0, "P", TW_INTERFACE_T1S, 0, 0x284, 0x481}));
+    const json down = plain(interface_json("P", {2, 0, TW_INTERFACE_T1S, 0, 0x284, 0x481}));
     EXPECT_EQ(down["link_state"], json::parse(R"({"value": 0, "name": "Link down"})"));
     EXPECT_TRUE(down["link_mode"].is_null());
     EXPECT_TRUE(down["configured_modes"]["setting"].is_null());
     EXPECT_EQ(down["configured_modes"]["word"], 0x481);
 
     // Not Ethernet: the same fields, the link ones null.
-    EXPECT_EQ(plain(interface_json({2, 3, "C", TW_INTERFACE_LIN, 1, 0x284, 0})),
+    EXPECT_EQ(plain(interface_json("C", {2, 3, TW_INTERFACE_LIN, 1, 0x284, 0})),
               json::parse(R"({"device": 2, "interface": 3, "name": "C",
                   "type": {"value": 6, "name": "LIN"}, "ethernet": false,
                   "link_state": null, "link_mode": null, "configured_modes": null})"));

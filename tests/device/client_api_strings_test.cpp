@@ -63,6 +63,40 @@ TEST_F(StringCalls, MultiByteSequenceCutAtTheEndBecomesReplacementCharacter)
     EXPECT_EQ(name.back(), QChar(0xFFFD));
 }
 
+// A sequence cut off by the end of the 256-byte buffer is one U+FFFD, however
+// many of its bytes fit.
+TEST_F(StringCalls, SequenceCutAtByte256IsOneReplacementCharacter)
+{
+    const struct {
+        const char *what;
+        std::string sequence;  // its first bytes land in the buffer's last places
+        size_t fitting;
+    } cases[] = {
+        {"2-byte, 1 fits", "\xC3\xA9", 1},
+        {"3-byte, 1 fits", "\xE2\x82\xAC", 1},
+        {"3-byte, 2 fit", "\xE2\x82\xAC", 2},
+        {"4-byte, 1 fits", "\xF0\x9F\x94\x8C", 1},
+        {"4-byte, 2 fit", "\xF0\x9F\x94\x8C", 2},
+        {"4-byte, 3 fit", "\xF0\x9F\x94\x8C", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t ascii = 256 - c.fitting;
+        device().name = std::string(ascii, 'a') + c.sequence;
+        QString name;
+        EXPECT_EQ(tw_get_device_name_string(0, name), 0);
+        EXPECT_EQ(name, QString(qsizetype(ascii), QLatin1Char('a')) + QChar(0xFFFD));
+    }
+}
+
+TEST_F(StringCalls, LeadingByteOrderMarkIsPartOfTheName)
+{
+    device().name = "\xEF\xBB\xBF" "Bench";
+    QString name;
+    EXPECT_EQ(tw_get_device_name_string(0, name), 0);
+    EXPECT_EQ(name, QString(QChar(0xFEFF)) + "Bench");
+}
+
 TEST_F(StringCalls, FailureLeavesTheCallersTextUntouched)
 {
     fake_api::state().forced_status["tw_get_interface_name"] = TW_STATUS_NOT_CONNECTED;

@@ -2,7 +2,7 @@
 // with two forced leaders down, and a mode change at one end seen at both.
 #include <gtest/gtest.h>
 
-#include "library_session.h"
+#include "scoped_library.h"
 #include "service_fixture.h"
 
 namespace {
@@ -38,7 +38,7 @@ protected:
 
 TEST_F(DemoLinks, CabledPairsResolveAndTheRoleConflictStaysDown)
 {
-    LibrarySession library;
+    ScopedLibrary library;
     struct Row {
         const char *what;
         uint16_t device, interface_;
@@ -67,7 +67,7 @@ TEST_F(DemoLinks, CabledPairsResolveAndTheRoleConflictStaysDown)
 
 TEST_F(DemoLinks, ChangingOneEndChangesBothAtOnce)
 {
-    LibrarySession library;
+    ScopedLibrary library;
     struct Step {
         const char *what;
         uint16_t device, interface_, mode;
@@ -91,7 +91,7 @@ TEST_F(DemoLinks, ChangingOneEndChangesBothAtOnce)
 
 TEST_F(DemoLinks, IdentifyIsLogged)
 {
-    LibrarySession library;
+    ScopedLibrary library;
     EXPECT_EQ(tw_identify_device(kGateway), TW_STATUS_SUCCESS);
     EXPECT_EQ(tw_identify_interface(kConverter, 3), TW_STATUS_SUCCESS);
     const std::string log = service.log();

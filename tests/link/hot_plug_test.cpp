@@ -6,7 +6,7 @@
 #include <string>
 
 #include "eventually.h"
-#include "library_session.h"
+#include "scoped_library.h"
 #include "service_fixture.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST(HotPlug, DevicesAppearAndVanishOnSighup)
 {
     ServiceFixture service("# no devices yet\n");
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     EXPECT_EQ(scan(), 0);
 
     rewrite_and_hang_up(service, device_toml("Bench Left", 101) + device_toml("Bench Right", 102));
@@ -80,7 +80,7 @@ TEST(HotPlug, IndicesStayWithTheirDevicesUntilTheNextScan)
 {
     ServiceFixture service(device_toml("Bench Left", 101) + device_toml("Bench Right", 102));
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     ASSERT_EQ(scan(), 2);
 
     // Left vanishes and Right moves to index 0, but this client has not
@@ -102,7 +102,7 @@ TEST(HotPlug, BrokenConfigOnReloadKeepsTheDevices)
 {
     ServiceFixture service(device_toml("Bench Left", 101));
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     EXPECT_EQ(scan(), 1);
 
     rewrite_and_hang_up(service, "[[device]]\nname = \"No serial\"\n");

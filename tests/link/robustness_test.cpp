@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "eventually.h"
-#include "library_session.h"
+#include "scoped_library.h"
 #include "state/persisted_state.h"
 #include "protocol/messages.h"
 #include "raw_socket.h"
@@ -60,7 +60,7 @@ TEST(Robustness, KilledMidRenameKeepsEveryAcknowledgedName)
     std::atomic<bool> stop{false};
     std::atomic<int> acknowledged_count{0};
     std::thread renamer([&] {
-        LibrarySession library;
+        ScopedLibrary library;
         for (int attempt = 0; !stop; ++attempt) {
             const int interface_ = attempt % kInterfaces;
             const std::string name = "Name " + std::to_string(attempt);
@@ -150,7 +150,7 @@ TEST(Robustness, AnotherUserIsRefusedAndLogged)
         << service.log();
 
     // The owner is still served.
-    LibrarySession library;
+    ScopedLibrary library;
     uint16_t count = 0;
     EXPECT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
 }
@@ -183,7 +183,7 @@ TEST(Robustness, HalfFramesAndGarbageDoNotStallOthers)
     });
 
     // Meanwhile the library is answered within its deadline, call after call.
-    LibrarySession library;
+    ScopedLibrary library;
     for (int i = 0; i < 200; ++i) {
         uint64_t serial = 0;
         ASSERT_EQ(tw_get_serial_number(static_cast<uint16_t>(i % 3), &serial), TW_STATUS_SUCCESS) << "call " << i;

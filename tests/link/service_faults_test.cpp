@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "library_session.h"
+#include "scoped_library.h"
 #include "protocol/messages.h"
 #include "raw_socket.h"
 #include "service_fixture.h"
@@ -57,7 +57,7 @@ operation = "tw_get_serial_number"
 milliseconds = 400
 )");
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     uint64_t serial = 0;
 
     const auto start = Clock::now();
@@ -79,7 +79,7 @@ operation = "tw_get_firmware_ean"
 milliseconds = 1500
 )");
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     uint64_t ean = 0;
     EXPECT_EQ(tw_get_firmware_ean(0, &ean), TW_STATUS_TIMED_OUT);
 }
@@ -102,7 +102,7 @@ milliseconds = 3000
     ASSERT_TRUE(waiting.send(protocol::encode_framed(slow)));
 
     // The library's deadline is the default 2 s: well inside the held reply.
-    LibrarySession library;
+    ScopedLibrary library;
     for (int i = 0; i < 20; ++i) {
         uint64_t serial = 0;
         ASSERT_EQ(tw_get_serial_number(1, &serial), TW_STATUS_SUCCESS) << "call " << i;
@@ -127,7 +127,7 @@ operation = "tw_set_device_name"
 status = "TW_STATUS_OPERATION_NOT_PERMITTED"
 )");
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     char name[256];
     EXPECT_EQ(tw_get_device_name(0, name, sizeof name), TW_STATUS_SUCCESS);
     EXPECT_EQ(tw_get_device_name(1, name, sizeof name), TW_STATUS_OPERATION_FAILED);
@@ -150,7 +150,7 @@ TEST(ServiceFaults, ConnectionDroppedAfterNRequestsAndTheLibraryReconnects)
 drop_connection_after = 3
 )");
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     uint64_t serial = 0;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);

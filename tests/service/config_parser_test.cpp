@@ -5,7 +5,7 @@
 
 #include "config/config_parser.h"
 #include "config/demo_config.h"
-#include "devices/mode_rules.h"
+#include "tidewell/mode_word_rule.h"
 
 namespace {
 

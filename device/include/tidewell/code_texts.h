@@ -19,6 +19,3 @@ QString tw_interface_link_state_to_str(Ttw_eth_link_state link_state);
 // The named bits of a link-mode word as fragments joined by " | ", in a fixed
 // order (full duplex before half, leader before follower); "" for no named bit.
 QString tw_interface_link_mode_to_str(uint16_t link_mode);
-
-// True for the Ethernet interface types (0, 1, 2), whose details show link rows.
-bool tw_interface_type_is_ethernet(Ttw_interface_type interface_type);

@@ -1,4 +1,5 @@
-// What the service accepts as a device or interface name.
+// What a device or interface name may be. The service refuses with it and
+// checks its configuration and state file with it.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,3 @@ inline constexpr size_t kMaxNameBytes = 63;
 // TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT (above 63 bytes) or
 // TW_STATUS_INVALID_UTF8 (malformed, overlong or surrogate sequences).
 Ttw_status check_name(std::string_view name);
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool is_valid_utf8(std::string_view text);

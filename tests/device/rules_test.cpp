@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "devices/mode_rules.h"
-#include "devices/name_rules.h"
+#include "tidewell/interface_types.h"
+#include "tidewell/mode_word_rule.h"
+#include "tidewell/name_rules.h"
 
 TEST(NameRules, Table)
 {
@@ -77,7 +78,7 @@ TEST(ModeRules, Table)
 TEST(ModeRules, DefaultWordsAreAccepted)
 {
     for (Ttw_interface_type type = 0; type < 7; ++type) {
-        if (is_ethernet(type))
+        if (is_ethernet_type(type))
             EXPECT_EQ(check_mode_word(type, default_mode_word(type)), TW_STATUS_SUCCESS) << int(type);
         else
             EXPECT_EQ(default_mode_word(type), 0) << int(type);

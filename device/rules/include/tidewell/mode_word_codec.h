@@ -1,6 +1,6 @@
-// The Ethernet mode word as a set of user choices, and back: auto-negotiation
-// with allowed speeds and roles, or one fixed speed-and-role item. Shared by
-// the Ethernet modes dialog and the command line; free of widgets.
+// The Ethernet modes dialog's view of the link-mode setting (link_mode_setting.h):
+// auto-negotiation with allowed 100/1000 Mbit/s speeds and roles, or one of
+// four fixed speed-and-role items. Free of widgets.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +35,8 @@ EthModeChoice decode_mode_word(uint32_t modes, EthModeChoice start = {});
 // and role, or the fixed item's speed and role (0x80 alone when none is chosen).
 uint32_t encode_mode_word(const EthModeChoice &choice);
 
-// An auto-negotiation choice needs at least one speed and one role; a fixed
-// choice is never refused.
+// The dialog's OK check: an auto-negotiation choice needs at least one speed
+// and one role (mode_word_is_complete); a fixed choice is never refused.
 bool mode_choice_is_complete(const EthModeChoice &choice);
 
 // Speed and role bits of a fixed item; 0 for FixedModeNone or out of range.

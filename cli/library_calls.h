@@ -1,5 +1,5 @@
-// The thin layer over the client library: one session per run, from
-// tw_client_init to tw_client_shutdown. Every read returns plain values; every
+// The command line's calls into the client library, from tw_client_init to
+// tw_client_shutdown, one object per run. Every read returns plain values; every
 // failed call throws CliError::from_status naming the library function.
 #pragma once
 
@@ -10,18 +10,19 @@
 
 #include "address.h"
 #include "device_records.h"
+#include "tidewell/detail_model.h"
 
 struct ResolvedAddress {
     uint16_t device = 0;
     std::optional<uint16_t> interface_;
 };
 
-class LibrarySession {
+class LibraryCalls {
 public:
-    LibrarySession();
-    ~LibrarySession();
-    LibrarySession(const LibrarySession &) = delete;
-    LibrarySession &operator=(const LibrarySession &) = delete;
+    LibraryCalls();
+    ~LibraryCalls();
+    LibraryCalls(const LibraryCalls &) = delete;
+    LibraryCalls &operator=(const LibraryCalls &) = delete;
 
     // Scans once per session; later calls reuse that scan's count, so indices
     // stay those of one scan for the whole command.
@@ -36,7 +37,7 @@ public:
 
     // Name, serial number and, when asked, the interfaces of every device.
     std::vector<DeviceSummary> listing(bool with_interfaces);
-    // Reads no identify: only EANs, serial number and firmware version.
+    // The detail model's reads, without making the device identify itself.
     DeviceDetails device_details(uint16_t device);
     InterfaceDetails interface_details(uint16_t device, uint16_t interface_);
 

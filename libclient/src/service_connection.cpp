@@ -1,4 +1,4 @@
-#include "library_session.h"
+#include "service_connection.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -27,13 +27,13 @@ std::chrono::milliseconds call_timeout_from_environment()
 
 } // namespace
 
-LibrarySession &library_session()
+ServiceConnection &service_connection()
 {
-    static LibrarySession session;
-    return session;
+    static ServiceConnection connection;
+    return connection;
 }
 
-Ttw_status LibrarySession::init()
+Ttw_status ServiceConnection::init()
 {
     std::lock_guard lock(mutex_);
     if (!initialised_) {
@@ -52,14 +52,14 @@ Ttw_status LibrarySession::init()
     return settle(ensure_connected(deadline));
 }
 
-void LibrarySession::shutdown()
+void ServiceConnection::shutdown()
 {
     std::lock_guard lock(mutex_);
     channel_.close();
     initialised_ = false;
 }
 
-Ttw_status LibrarySession::ensure_connected(const Deadline &deadline)
+Ttw_status ServiceConnection::ensure_connected(const Deadline &deadline)
 {
     if (channel_.is_open() && channel_.is_stale())
         channel_.close();  // the service went away or restarted since the last call
@@ -70,7 +70,7 @@ Ttw_status LibrarySession::ensure_connected(const Deadline &deadline)
     return channel_.open(socket_path_, deadline);
 }
 
-Ttw_status LibrarySession::settle(Ttw_status status)
+Ttw_status ServiceConnection::settle(Ttw_status status)
 {
     if (drops_connection(status))
         channel_.close();
@@ -83,7 +83,7 @@ Ttw_status LibrarySession::settle(Ttw_status status)
     return status;
 }
 
-Ttw_status LibrarySession::call(const protocol::Request &request, protocol::Reply &reply)
+Ttw_status ServiceConnection::call(const protocol::Request &request, protocol::Reply &reply)
 {
     std::lock_guard lock(mutex_);
     if (!initialised_)

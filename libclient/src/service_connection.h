@@ -10,7 +10,7 @@
 #include "message_channel.h"
 #include "protocol/messages.h"
 
-class LibrarySession {
+class ServiceConnection {
 public:
     // Prepares the library and tries to connect. Stays initialised whatever
     // the connection attempt returns.
@@ -38,5 +38,5 @@ private:
     Ttw_status last_failure_ = TW_STATUS_SUCCESS;
 };
 
-// The process's one session.
-LibrarySession &library_session();
+// The process's one connection.
+ServiceConnection &service_connection();

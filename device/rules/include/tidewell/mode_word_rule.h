@@ -1,23 +1,23 @@
-// Which configured link-mode words an interface accepts.
+// The one rule for configured link-mode words: which word an interface of a
+// given type accepts. The service refuses with it, the configuration and the
+// state file are checked with it, and the Ethernet modes dialog's OK check
+// uses its speed-and-role part.
 #pragma once
 
 #include <cstdint>
 
 #include "tidewell/types.h"
 
-bool is_ethernet(Ttw_interface_type type);
-
-// The speed bits the interface type can run at: T1 100/1000, T1S 10,
-// BASE-T 10/100/1000, none for CAN and LIN.
-uint16_t speeds_of(Ttw_interface_type type);
-
 // 0 when the word may be configured on an interface of this type. Otherwise:
 // TW_STATUS_INVALID_INTERFACE for a non-Ethernet type, TW_STATUS_INVALID_ARGUMENT
 // for bits without a name, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE for a
-// speed the type cannot do, TW_STATUS_INVALID_COMBINATION for a fixed word
-// without exactly one speed and one role or an auto-negotiation word without at
-// least one speed and one role.
+// speed the type cannot do, TW_STATUS_INVALID_COMBINATION when
+// mode_word_is_complete says no.
 Ttw_status check_mode_word(Ttw_interface_type type, uint16_t mode);
+
+// Speeds and roles, whatever the type: a fixed word (no aneg bit) needs exactly
+// one speed and one role, an auto-negotiation word at least one of each.
+bool mode_word_is_complete(uint16_t mode);
 
 // The word an interface starts with when the configuration names none:
 // auto-negotiation over every speed of the type with either role, full duplex.

@@ -1,0 +1,170 @@
+#include "library_calls.h"
+
+#include <QString>
+
+#include "address_resolution.h"
+#include "cli_error.h"
+#include "tidewell/client_api.h"
+#include "tidewell/client_api_strings.h"
+
+namespace {
+
+void throw_on_failure(const char *library_function, Ttw_status status)
+{
+    if (status != TW_STATUS_SUCCESS)
+        throw CliError::from_status(library_function, status);
+}
+
+} // namespace
+
+LibraryCalls::LibraryCalls()
+{
+    const Ttw_status status = tw_client_init();
+    if (status != TW_STATUS_SUCCESS) {
+        tw_client_shutdown();
+        throw CliError::from_status("tw_client_init", status);
+    }
+}
+
+LibraryCalls::~LibraryCalls()
+{
+    tw_client_shutdown();
+}
+
+uint16_t LibraryCalls::device_count()
+{
+    if (!device_count_) {
+        uint16_t count = 0;
+        throw_on_failure("tw_scan_for_devices", tw_scan_for_devices(&count));
+        device_count_ = count;
+    }
+    return *device_count_;
+}
+
+uint16_t LibraryCalls::interface_count(uint16_t device)
+{
+    uint16_t count = 0;
+    throw_on_failure("tw_get_num_interfaces", tw_get_num_interfaces(device, &count));
+    return count;
+}
+
+std::string LibraryCalls::device_name(uint16_t device)
+{
+    QString name;
+    throw_on_failure("tw_get_device_name", tw_get_device_name_string(device, name));
+    return name.toStdString();
+}
+
+std::string LibraryCalls::interface_name(uint16_t device, uint16_t interface_)
+{
+    QString name;
+    throw_on_failure("tw_get_interface_name", tw_get_interface_name_string(device, interface_, name));
+    return name.toStdString();
+}
+
+uint64_t LibraryCalls::serial_number(uint16_t device)
+{
+    uint64_t serial = 0;
+    throw_on_failure("tw_get_serial_number", tw_get_serial_number(device, &serial));
+    return serial;
+}
+
+Ttw_interface_status LibraryCalls::interface_status(uint16_t device, uint16_t interface_)
+{
+    Ttw_interface_status status{};
+    throw_on_failure("tw_get_interface_status", tw_get_interface_status(device, interface_, &status));
+    return status;
+}
+
+uint16_t LibraryCalls::configured_modes(uint16_t device, uint16_t interface_)
+{
+    uint16_t word = 0;
+    throw_on_failure("tw_get_eth_interface_mode", tw_get_eth_interface_mode(device, interface_, &word));
+    return word;
+}
+
+std::vector<DeviceSummary> LibraryCalls::listing(bool with_interfaces)
+{
+    std::vector<DeviceSummary> devices;
+    const uint16_t count = device_count();
+    for (uint16_t device = 0; device < count; ++device) {
+        DeviceSummary summary;
+        summary.index = device;
+        summary.name = device_name(device);
+        summary.serial = serial_number(device);
+        if (with_interfaces) {
+            const uint16_t interfaces = interface_count(device);
+            for (uint16_t interface_ = 0; interface_ < interfaces; ++interface_) {
+                summary.interfaces.push_back({interface_, interface_name(device, interface_),
+                                              interface_status(device, interface_).type_});
+            }
+        }
+        devices.push_back(std::move(summary));
+    }
+    return devices;
+}
+
+DeviceDetails LibraryCalls::device_details(uint16_t device)
+{
+    try {
+        return read_device_details(device, IdentifyFirst::No);
+    } catch (const DetailReadError &error) {
+        throw CliError::from_status(error.libraryFunction(), error.status());
+    }
+}
+
+InterfaceDetails LibraryCalls::interface_details(uint16_t device, uint16_t interface_)
+{
+    try {
+        return read_interface_details(device, interface_);
+    } catch (const DetailReadError &error) {
+        throw CliError::from_status(error.libraryFunction(), error.status());
+    }
+}
+
+ResolvedAddress LibraryCalls::resolve(const Address &address)
+{
+    ResolvedAddress resolved;
+    if (address.device.kind == DeviceSelector::Kind::Index)
+        resolved.device = resolve_device_index(address.device.index, device_count());
+    else
+        resolved.device = resolve_device_by_key(address.device, listing(false));
+
+    if (!address.interface_)
+        return resolved;
+    const uint16_t count = interface_count(resolved.device);
+    std::vector<InterfaceSummary> interfaces;
+    if (address.interface_->kind == InterfaceSelector::Kind::Name) {
+        for (uint16_t interface_ = 0; interface_ < count; ++interface_)
+            interfaces.push_back({interface_, interface_name(resolved.device, interface_), 0});
+    }
+    resolved.interface_ = resolve_interface(*address.interface_, resolved.device, count, interfaces);
+    return resolved;
+}
+
+void LibraryCalls::identify_device(uint16_t device)
+{
+    throw_on_failure("tw_identify_device", tw_identify_device(device));
+}
+
+void LibraryCalls::identify_interface(uint16_t device, uint16_t interface_)
+{
+    throw_on_failure("tw_identify_interface", tw_identify_interface(device, interface_));
+}
+
+void LibraryCalls::set_device_name(uint16_t device, const std::string &name)
+{
+    throw_on_failure("tw_set_device_name", tw_set_device_name_string(device, QString::fromStdString(name)));
+}
+
+void LibraryCalls::set_interface_name(uint16_t device, uint16_t interface_,
+                                        const std::string &name)
+{
+    throw_on_failure("tw_set_interface_name",
+          tw_set_interface_name_string(device, interface_, QString::fromStdString(name)));
+}
+
+void LibraryCalls::set_modes(uint16_t device, uint16_t interface_, uint16_t word)
+{
+    throw_on_failure("tw_set_eth_interface_mode", tw_set_eth_interface_mode(device, interface_, word));
+}
