@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "tidewell/utf8.h"
+
 namespace {
 
+// One column per character.
 size_t display_width(const std::string &text)
 {
-    // Count the bytes that start a character (everything but 10xxxxxx).
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    size_t width = 0;
+    for (size_t i = 0; i < text.size(); i += next_utf8(text, i).length)
+        ++width;
+    return width;
 }
 
 } // namespace
