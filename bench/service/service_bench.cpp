@@ -48,6 +48,42 @@ FramePair device_name_frames()
             protocol::encode_framed(reply)};
 }
 
+// The value below which `fraction` of the sorted `values` lie; 0 for none.
+double percentile(const std::vector<double> &sorted, double fraction)
+{
+    return sorted.empty() ? 0.0 : sorted[static_cast<size_t>(fraction * static_cast<double>(sorted.size() - 1))];
+}
+
+// The reads a window's refresh and detail list make, in turn: a device name,
+// an interface name, an interface's link status, its configured modes.
+protocol::Request mixed_read(uint16_t device, int turn)
+{
+    static constexpr protocol::Operation kReads[] = {
+        protocol::Operation::get_device_name, protocol::Operation::get_interface_name,
+        protocol::Operation::get_interface_status, protocol::Operation::get_eth_interface_mode};
+    protocol::Request request = device_request(kReads[turn % std::size(kReads)], device);
+    request.interface_ = 0;
+    return request;
+}
+
+// A script's writes, in turn: renaming interface 1, then setting interface 0
+// (a T1 port) to fixed 100 Mbit/s full duplex as leader or as follower.
+protocol::Request mixed_write(uint16_t device, int turn)
+{
+    protocol::Request request;
+    request.device = device;
+    if (turn % 2 == 0) {
+        request.op = protocol::Operation::set_interface_name;
+        request.interface_ = 1;
+        request.text = "Bench port " + std::to_string(turn);
+    } else {
+        request.op = protocol::Operation::set_eth_interface_mode;
+        request.interface_ = 0;
+        request.mode = (turn % 4 == 1) ? 0x0282 : 0x0182;
+    }
+    return request;
+}
+
 void raw_round_trip(benchmark::State &state, const FramePair &frames, const char *socket_name)
 {
     RawPingPongServer server(scratch_folder() / socket_name, frames.reply);
@@ -145,15 +181,82 @@ void BM_ConcurrentClients(benchmark::State &state)
         busy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     std::sort(latencies_us.begin(), latencies_us.end());
-    auto percentile = [&latencies_us](double p) {
-        return latencies_us.empty() ? 0.0 : latencies_us[static_cast<size_t>(p * (latencies_us.size() - 1))];
-    };
     state.counters["requests_per_s"] = static_cast<double>(latencies_us.size()) / busy_seconds;
-    state.counters["p50_us"] = percentile(0.50);
-    state.counters["p99_us"] = percentile(0.99);
+    state.counters["p50_us"] = percentile(latencies_us, 0.50);
+    state.counters["p99_us"] = percentile(latencies_us, 0.99);
     state.counters["failures"] = static_cast<double>(failures);
 }
 BENCHMARK(BM_ConcurrentClients)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a bench full of windows and scripts asks at once: 64 clients, each
+// reading names, link status and modes back to back, and `state.range(0)`
+// percent of the requests writes (a rename or a mode change of the client's
+// own device, so every write is durable before it is answered). Read latency
+// is kept apart from write latency: the figure that matters is how long a
+// reader waits while others write.
+void BM_MixedLoad(benchmark::State &state)
+{
+    constexpr int kClients = 64;
+    constexpr int kRequestsPerClient = 400;
+    const int write_percent = static_cast<int>(state.range(0));
+    std::filesystem::path socket;
+    try {
+        socket = bench_service().socket_path();
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    std::vector<double> read_us;
+    std::vector<double> write_us;
+    uint64_t failures = 0;
+    double busy_seconds = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ProtocolClient>> connections;
+        for (int c = 0; c < kClients; ++c)
+            connections.push_back(std::make_unique<ProtocolClient>(socket));
+        std::mutex merge;
+        const auto start = std::chrono::steady_clock::now();
+        {
+            std::vector<std::jthread> threads;
+            for (int c = 0; c < kClients; ++c) {
+                threads.emplace_back([&, c] {
+                    std::vector<double> reads;
+                    std::vector<double> writes;
+                    uint64_t failed = 0;
+                    const auto device = static_cast<uint16_t>(c % kBenchDevices);
+                    int written = 0;
+                    for (int r = 0; r < kRequestsPerClient; ++r) {
+                        // Writes spread evenly: request r writes when the
+                        // running share of writes falls behind the mix.
+                        const bool write = (r + 1) * write_percent / 100 > r * write_percent / 100;
+                        const auto request = write ? mixed_write(device, written++) : mixed_read(device, r);
+                        const auto sent = std::chrono::steady_clock::now();
+                        const auto reply = connections[c]->call(request);
+                        const auto took = std::chrono::steady_clock::now() - sent;
+                        if (!reply || reply->status != TW_STATUS_SUCCESS)
+                            ++failed;
+                        (write ? writes : reads).push_back(std::chrono::duration<double, std::micro>(took).count());
+                    }
+                    const std::lock_guard lock(merge);
+                    read_us.insert(read_us.end(), reads.begin(), reads.end());
+                    write_us.insert(write_us.end(), writes.begin(), writes.end());
+                    failures += failed;
+                });
+            }
+        }
+        busy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::sort(read_us.begin(), read_us.end());
+    std::sort(write_us.begin(), write_us.end());
+    state.counters["read_p50_us"] = percentile(read_us, 0.50);
+    state.counters["read_p99_us"] = percentile(read_us, 0.99);
+    state.counters["write_p50_us"] = percentile(write_us, 0.50);
+    state.counters["write_p99_us"] = percentile(write_us, 0.99);
+    state.counters["writes_per_s"] = static_cast<double>(write_us.size()) / busy_seconds;
+    state.counters["requests_per_s"] = static_cast<double>(read_us.size() + write_us.size()) / busy_seconds;
+    state.counters["failures"] = static_cast<double>(failures);
+}
+BENCHMARK(BM_MixedLoad)->ArgName("write_percent")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
