@@ -14,7 +14,9 @@
 #include "server/service_server.h"
 #include "server/signal_pipe.h"
 #include "devices/simulated_backend.h"
+#include "server/group_commit.h"
 #include "state/state_store.h"
+#include "state/state_writer.h"
 
 namespace {
 
@@ -64,15 +66,17 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    SimulatedBackend backend(std::move(devices), store);
+    SimulatedBackend backend(std::move(devices));
+    StateWriter writer(store.path());
+    GroupCommit commits(backend, store, writer);
     log_event("serving " + std::to_string(backend.devices().size()) + " devices from " +
               (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
               options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
-    ServiceServer server(socket.fd(), backend, options.min_client_protocol);
+    ServiceServer server(socket.fd(), backend, commits, options.min_client_protocol);
     if (!config.faults.empty())
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);
-    server.on_hangup = [&] { reload_config(options.config_path, store, backend, server); };
+    server.on_hangup = [&] { reload_config(options.config_path, commits.served_state(), backend, server); };
     server.run();
     log_event("stopped");
     return 0;

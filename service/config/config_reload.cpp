@@ -7,7 +7,6 @@
 #include "server/service_log.h"
 #include "server/service_server.h"
 #include "devices/simulated_backend.h"
-#include "state/state_store.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ std::string missing_from(const std::set<uint64_t> &a, const std::set<uint64_t> &
 
 }  // namespace
 
-void reload_config(const std::string &config_path, const StateStore &store, SimulatedBackend &backend,
+void reload_config(const std::string &config_path, const PersistedState &remembered, SimulatedBackend &backend,
                    ServiceServer &server)
 {
     if (config_path.empty()) {
@@ -46,7 +45,7 @@ void reload_config(const std::string &config_path, const StateStore &store, Simu
                   " devices: " + config.error);
         return;
     }
-    apply_state(config.devices, store.state());
+    apply_state(config.devices, remembered);
     const std::set<uint64_t> before = serials_of(backend.devices());
     const std::set<uint64_t> after = serials_of(config.devices);
     log_event("reloaded " + config_path + ": serving " + std::to_string(config.devices.size()) +

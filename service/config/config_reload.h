@@ -1,15 +1,17 @@
 // Hot-plug: on SIGHUP the service reads its configuration again, so devices
 // can appear and vanish while clients stay connected. The remembered names
-// and modes are laid over the new devices as at start; a broken file is
-// logged and the devices served stay as they were.
+// and modes (with the changes still being written) are laid over the new
+// devices as at start; a broken file is logged and the devices served stay as
+// they were.
 #pragma once
 
 #include <string>
 
+#include "state/persisted_state.h"
+
 class ServiceServer;
 class SimulatedBackend;
-class StateStore;
 
 // Reloads `config_path` into `backend` (devices) and `server` (faults).
-void reload_config(const std::string &config_path, const StateStore &store, SimulatedBackend &backend,
+void reload_config(const std::string &config_path, const PersistedState &remembered, SimulatedBackend &backend,
                    ServiceServer &server);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "state/state_change.h"
 #include "tidewell/types.h"
 
 class DeviceBackend {
@@ -18,16 +19,23 @@ public:
     virtual Ttw_status device_name(uint16_t device, std::string &name) = 0;
     virtual Ttw_status interface_name(uint16_t device, uint16_t interface_, std::string &name) = 0;
     virtual Ttw_status firmware_version(uint16_t device, std::string &version) = 0;
-    // A set returns 0 only once the change is durable; a refused set changes nothing.
-    virtual Ttw_status set_device_name(uint16_t device, const std::string &name) = 0;
-    virtual Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name) = 0;
+    // A set checks the request and carries it out at once, so readers see it,
+    // and describes it in `applied`; a refused set changes nothing. Making it
+    // durable and answering the client is the write path's (group_commit).
+    virtual Ttw_status set_device_name(uint16_t device, const std::string &name, AppliedChange &applied) = 0;
+    virtual Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
+                                          AppliedChange &applied) = 0;
     virtual Ttw_status serial_number(uint16_t device, uint64_t &serial) = 0;
     virtual Ttw_status firmware_ean(uint16_t device, uint64_t &ean) = 0;
     virtual Ttw_status hardware_ean(uint16_t device, uint64_t &ean) = 0;
     virtual Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) = 0;
     // The configured mode word; 0 for a non-Ethernet interface.
     virtual Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) = 0;
-    virtual Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode) = 0;
+    virtual Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
+                                              AppliedChange &applied) = 0;
     virtual Ttw_status identify_device(uint16_t device) = 0;
     virtual Ttw_status identify_interface(uint16_t device, uint16_t interface_) = 0;
+    // Puts back a value served before (the undo of a change that could not be
+    // made durable). A device or interface that is gone is skipped.
+    virtual void restore(const StateChange &change) = 0;
 };

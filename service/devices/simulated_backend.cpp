@@ -1,5 +1,6 @@
 #include "devices/simulated_backend.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "devices/interface_link.h"
@@ -9,7 +10,7 @@
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
 
-SimulatedBackend::SimulatedBackend(DeviceSet devices, StateStore &store) : devices_(std::move(devices)), store_(store) {}
+SimulatedBackend::SimulatedBackend(DeviceSet devices) : devices_(std::move(devices)) {}
 
 void SimulatedBackend::replace_devices(DeviceSet devices)
 {
@@ -46,15 +47,11 @@ Ttw_status SimulatedBackend::find(uint16_t device, uint16_t interface_, SimInter
     return TW_STATUS_SUCCESS;
 }
 
-Ttw_status SimulatedBackend::persist(const PersistedState &next, const std::string &what)
+SimDevice *SimulatedBackend::by_serial(uint64_t serial)
 {
-    std::string error;
-    if (!store_.replace(next, error)) {
-        log_event(what + " refused: " + error);
-        return TW_STATUS_OPERATION_FAILED;
-    }
-    log_event(what);
-    return TW_STATUS_SUCCESS;
+    const auto found = std::find_if(devices_.begin(), devices_.end(),
+                                    [serial](const SimDevice &device) { return device.serial == serial; });
+    return found == devices_.end() ? nullptr : &*found;
 }
 
 Ttw_status SimulatedBackend::scan_for_devices(uint16_t &count)
@@ -91,23 +88,24 @@ Ttw_status SimulatedBackend::firmware_version(uint16_t device, std::string &vers
     return read_device(device, &SimDevice::firmware_version, version);
 }
 
-Ttw_status SimulatedBackend::set_device_name(uint16_t device, const std::string &name)
+Ttw_status SimulatedBackend::set_device_name(uint16_t device, const std::string &name, AppliedChange &applied)
 {
     SimDevice *found = nullptr;
     if (const Ttw_status status = find(device, found))
         return status;
     if (const Ttw_status status = check_name(name))
         return status;
-    PersistedState next = store_.state();
-    next[found->serial].name = name;
-    const Ttw_status status =
-        persist(next, "device " + std::to_string(found->serial) + " renamed from \"" + found->name + "\" to \"" + name + "\"");
-    if (status == TW_STATUS_SUCCESS)
-        found->name = name;
-    return status;
+    const StateChange change{.field = StateChange::Field::device_name, .serial = found->serial, .name = name};
+    StateChange undo = change;
+    undo.name = found->name;
+    applied = {change, undo,
+               "device " + std::to_string(found->serial) + " renamed from \"" + found->name + "\" to \"" + name + "\""};
+    found->name = name;
+    return TW_STATUS_SUCCESS;
 }
 
-Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name)
+Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
+                                                AppliedChange &applied)
 {
     SimInterface *found = nullptr;
     if (const Ttw_status status = find(device, interface_, found))
@@ -115,14 +113,15 @@ Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interf
     if (const Ttw_status status = check_name(name))
         return status;
     const uint64_t serial = devices_[device].serial;
-    PersistedState next = store_.state();
-    next[serial].interfaces[interface_].name = name;
-    const Ttw_status status = persist(next, "interface " + std::to_string(interface_) + " of device " +
-                                                std::to_string(serial) + " renamed from \"" + found->name + "\" to \"" +
-                                                name + "\"");
-    if (status == TW_STATUS_SUCCESS)
-        found->name = name;
-    return status;
+    const StateChange change{
+        .field = StateChange::Field::interface_name, .serial = serial, .interface_ = interface_, .name = name};
+    StateChange undo = change;
+    undo.name = found->name;
+    applied = {change, undo,
+               "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) + " renamed from \"" +
+                   found->name + "\" to \"" + name + "\""};
+    found->name = name;
+    return TW_STATUS_SUCCESS;
 }
 
 Ttw_status SimulatedBackend::serial_number(uint16_t device, uint64_t &serial)
@@ -160,7 +159,8 @@ Ttw_status SimulatedBackend::eth_interface_mode(uint16_t device, uint16_t interf
     return TW_STATUS_SUCCESS;
 }
 
-Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
+Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
+                                                    AppliedChange &applied)
 {
     SimInterface *found = nullptr;
     if (const Ttw_status status = find(device, interface_, found))
@@ -168,17 +168,38 @@ Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t in
     if (const Ttw_status status = check_mode_word(found->type, mode))
         return status;
     const uint64_t serial = devices_[device].serial;
-    PersistedState next = store_.state();
-    next[serial].interfaces[interface_].mode = mode;
+    const StateChange change{
+        .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
+    StateChange undo = change;
+    undo.mode = found->configured_mode;
     char words[64];
     std::snprintf(words, sizeof words, "0x%04X to 0x%04X", found->configured_mode, mode);
-    const Ttw_status status = persist(next, "interface " + std::to_string(interface_) + " of device " +
-                                                std::to_string(serial) + " link modes changed from " + words);
-    if (status == TW_STATUS_SUCCESS) {
-        found->configured_mode = mode;
-        log_link(device, interface_);
+    applied = {change, undo,
+               "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) +
+                   " link modes changed from " + words};
+    found->configured_mode = mode;
+    log_link(device, interface_);
+    return TW_STATUS_SUCCESS;
+}
+
+void SimulatedBackend::restore(const StateChange &change)
+{
+    SimDevice *device = by_serial(change.serial);
+    if (!device)
+        return;
+    if (change.field == StateChange::Field::device_name) {
+        device->name = change.name;
+        return;
     }
-    return status;
+    if (change.interface_ >= device->interfaces.size())
+        return;
+    SimInterface &port = device->interfaces[change.interface_];
+    if (change.field == StateChange::Field::interface_name) {
+        port.name = change.name;
+        return;
+    }
+    port.configured_mode = change.mode;
+    log_link(static_cast<uint16_t>(device - devices_.data()), change.interface_);
 }
 
 Ttw_status SimulatedBackend::identify_device(uint16_t device)

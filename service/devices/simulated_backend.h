@@ -1,17 +1,15 @@
-// Simulated devices from the configuration, with names and modes that persist
-// through the state store.
+// Simulated devices from the configuration. Names and modes set through the
+// library change here at once; the write path makes them durable.
 #pragma once
 
 #include "devices/device_backend.h"
 #include "devices/device_model.h"
 #include "devices/identify_state.h"
-#include "state/state_store.h"
 
 class SimulatedBackend : public DeviceBackend {
 public:
-    // `devices` already carries the remembered state (apply_state); `store`
-    // outlives the backend.
-    SimulatedBackend(DeviceSet devices, StateStore &store);
+    // `devices` already carries the remembered state (apply_state).
+    explicit SimulatedBackend(DeviceSet devices);
 
     const DeviceSet &devices() const { return devices_; }
     // A reloaded configuration (with the remembered state already applied):
@@ -23,16 +21,19 @@ public:
     Ttw_status device_name(uint16_t device, std::string &name) override;
     Ttw_status interface_name(uint16_t device, uint16_t interface_, std::string &name) override;
     Ttw_status firmware_version(uint16_t device, std::string &version) override;
-    Ttw_status set_device_name(uint16_t device, const std::string &name) override;
-    Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name) override;
+    Ttw_status set_device_name(uint16_t device, const std::string &name, AppliedChange &applied) override;
+    Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
+                                  AppliedChange &applied) override;
     Ttw_status serial_number(uint16_t device, uint64_t &serial) override;
     Ttw_status firmware_ean(uint16_t device, uint64_t &ean) override;
     Ttw_status hardware_ean(uint16_t device, uint64_t &ean) override;
     Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) override;
     Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) override;
-    Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode) override;
+    Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
+                                      AppliedChange &applied) override;
     Ttw_status identify_device(uint16_t device) override;
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
+    void restore(const StateChange &change) override;
 
 private:
     // Looks up a device, or an interface of a device: 0 or the precise status.
@@ -48,14 +49,12 @@ private:
         value = found->*field;
         return TW_STATUS_SUCCESS;
     }
-    // Persists one change and reports it; TW_STATUS_OPERATION_FAILED when the
-    // state file cannot be written.
-    Ttw_status persist(const PersistedState &next, const std::string &what);
+    // The device with `serial`, or nullptr when it is gone.
+    SimDevice *by_serial(uint64_t serial);
 
     // Logs where the link of an interface now stands, from both ends.
     void log_link(uint16_t device, uint16_t interface_);
 
     DeviceSet devices_;
-    StateStore &store_;
     IdentifyState identifying_;
 };

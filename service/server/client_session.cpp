@@ -19,7 +19,7 @@ ClientSession::Outcome ClientSession::process(std::vector<uint8_t> &input, std::
 {
     size_t consumed = 0;
     Outcome outcome = Outcome::open;
-    for (size_t handled = 0; handled < max_frames && outcome == Outcome::open; ++handled) {
+    for (size_t handled = 0; handled < max_frames && outcome == Outcome::open && !waiting_for_write(); ++handled) {
         const protocol::FrameScan scan = protocol::scan_frame(std::span(input).subspan(consumed));
         if (scan.status == protocol::FrameStatus::incomplete)
             break;
@@ -85,10 +85,27 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         log_event(label_ + ": injected fault: " + std::string(protocol::operation_name(request->op)) + " answers " +
                   std::to_string(*forced));
     } else {
-        reply = handle_request(backend_, *request);
+        std::optional<AppliedChange> change;
+        reply = handle_request(backend_, *request, change);
+        if (change) {
+            ++answered_;
+            change_ = std::move(change);
+            waiting_op_ = reply.op;
+            return Outcome::open;
+        }
     }
     ++answered_;
     const auto bytes = protocol::encode_framed(reply);
     output.insert(output.end(), bytes.begin(), bytes.end());
     return Outcome::open;
+}
+
+void ClientSession::answer_write(Ttw_status status, std::vector<uint8_t> &output)
+{
+    protocol::Reply reply;
+    reply.op = *waiting_op_;
+    reply.status = status;
+    waiting_op_.reset();
+    const auto bytes = protocol::encode_framed(reply);
+    output.insert(output.end(), bytes.begin(), bytes.end());
 }

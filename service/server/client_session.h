@@ -1,11 +1,13 @@
 // The conversation with one connected client, free of sockets: bytes come in,
 // reply bytes go out. Enforces the handshake (Hello first, once) and closes the
-// conversation on any malformed frame.
+// conversation on any malformed frame. A set that was carried out holds its
+// reply, and the requests after it, until the write path answers it.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -35,6 +37,14 @@ public:
     // zero when they can go at once. Reading it resets it.
     std::chrono::milliseconds take_delay() { return std::exchange(delay_, std::chrono::milliseconds(0)); }
 
+    // The change a set just carried out, to be made durable; taking it leaves
+    // the session waiting for answer_write().
+    std::optional<AppliedChange> take_change() { return std::exchange(change_, std::nullopt); }
+    // True while a set's reply waits: process() handles nothing meanwhile.
+    bool waiting_for_write() const { return waiting_op_.has_value(); }
+    // Appends the waiting set's reply with `status` to `output`.
+    void answer_write(Ttw_status status, std::vector<uint8_t> &output);
+
     // True when `input` holds at least one more complete (or malformed) frame.
     static bool has_frame(const std::vector<uint8_t> &input);
 
@@ -48,4 +58,6 @@ private:
     const FaultInjection *faults_ = nullptr;
     uint32_t answered_ = 0;  // requests answered on this connection
     std::chrono::milliseconds delay_{0};
+    std::optional<AppliedChange> change_;
+    std::optional<protocol::Operation> waiting_op_;  // the set whose reply waits
 };

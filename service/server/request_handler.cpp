@@ -4,8 +4,10 @@
 
 using protocol::Operation;
 
-protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &request)
+protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &request,
+                               std::optional<AppliedChange> &change)
 {
+    AppliedChange applied;
     protocol::Reply reply;
     reply.op = request.op;
     const uint16_t d = request.device;
@@ -16,8 +18,8 @@ protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &
     case Operation::get_device_name: reply.status = backend.device_name(d, reply.text); break;
     case Operation::get_interface_name: reply.status = backend.interface_name(d, i, reply.text); break;
     case Operation::get_firmware_version: reply.status = backend.firmware_version(d, reply.text); break;
-    case Operation::set_device_name: reply.status = backend.set_device_name(d, request.text); break;
-    case Operation::set_interface_name: reply.status = backend.set_interface_name(d, i, request.text); break;
+    case Operation::set_device_name: reply.status = backend.set_device_name(d, request.text, applied); break;
+    case Operation::set_interface_name: reply.status = backend.set_interface_name(d, i, request.text, applied); break;
     case Operation::get_serial_number: reply.status = backend.serial_number(d, reply.value64); break;
     case Operation::get_firmware_ean: reply.status = backend.firmware_ean(d, reply.value64); break;
     case Operation::get_hardware_ean: reply.status = backend.hardware_ean(d, reply.value64); break;
@@ -28,11 +30,17 @@ protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &
         break;
     }
     case Operation::get_eth_interface_mode: reply.status = backend.eth_interface_mode(d, i, reply.value16); break;
-    case Operation::set_eth_interface_mode: reply.status = backend.set_eth_interface_mode(d, i, request.mode); break;
+    case Operation::set_eth_interface_mode:
+        reply.status = backend.set_eth_interface_mode(d, i, request.mode, applied);
+        break;
     case Operation::identify_device: reply.status = backend.identify_device(d); break;
     case Operation::identify_interface: reply.status = backend.identify_interface(d, i); break;
     default: reply.status = TW_STATUS_NOT_IMPLEMENTED; break;
     }
+    const bool is_set = request.op == Operation::set_device_name || request.op == Operation::set_interface_name ||
+                        request.op == Operation::set_eth_interface_mode;
+    if (is_set && reply.status == TW_STATUS_SUCCESS)
+        change = std::move(applied);
     // A failed reply carries no result; clear any half-filled one.
     if (reply.status != TW_STATUS_SUCCESS) {
         const Operation op = reply.op;

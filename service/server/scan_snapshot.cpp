@@ -62,14 +62,16 @@ Ttw_status ScanSnapshot::firmware_version(uint16_t device, std::string &version)
     return forward(device, [&](uint16_t index) { return devices_.firmware_version(index, version); });
 }
 
-Ttw_status ScanSnapshot::set_device_name(uint16_t device, const std::string &name)
+Ttw_status ScanSnapshot::set_device_name(uint16_t device, const std::string &name, AppliedChange &applied)
 {
-    return forward(device, [&](uint16_t index) { return devices_.set_device_name(index, name); });
+    return forward(device, [&](uint16_t index) { return devices_.set_device_name(index, name, applied); });
 }
 
-Ttw_status ScanSnapshot::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name)
+Ttw_status ScanSnapshot::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
+                                            AppliedChange &applied)
 {
-    return forward(device, [&](uint16_t index) { return devices_.set_interface_name(index, interface_, name); });
+    return forward(device,
+                   [&](uint16_t index) { return devices_.set_interface_name(index, interface_, name, applied); });
 }
 
 Ttw_status ScanSnapshot::serial_number(uint16_t device, uint64_t &serial)
@@ -97,9 +99,11 @@ Ttw_status ScanSnapshot::eth_interface_mode(uint16_t device, uint16_t interface_
     return forward(device, [&](uint16_t index) { return devices_.eth_interface_mode(index, interface_, mode); });
 }
 
-Ttw_status ScanSnapshot::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode)
+Ttw_status ScanSnapshot::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
+                                                AppliedChange &applied)
 {
-    return forward(device, [&](uint16_t index) { return devices_.set_eth_interface_mode(index, interface_, mode); });
+    return forward(device,
+                   [&](uint16_t index) { return devices_.set_eth_interface_mode(index, interface_, mode, applied); });
 }
 
 Ttw_status ScanSnapshot::identify_device(uint16_t device)
@@ -110,4 +114,9 @@ Ttw_status ScanSnapshot::identify_device(uint16_t device)
 Ttw_status ScanSnapshot::identify_interface(uint16_t device, uint16_t interface_)
 {
     return forward(device, [&](uint16_t index) { return devices_.identify_interface(index, interface_); });
+}
+
+void ScanSnapshot::restore(const StateChange &change)
+{
+    devices_.restore(change);  // by serial number: no numbering to translate
 }

@@ -22,16 +22,19 @@ public:
     Ttw_status device_name(uint16_t device, std::string &name) override;
     Ttw_status interface_name(uint16_t device, uint16_t interface_, std::string &name) override;
     Ttw_status firmware_version(uint16_t device, std::string &version) override;
-    Ttw_status set_device_name(uint16_t device, const std::string &name) override;
-    Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name) override;
+    Ttw_status set_device_name(uint16_t device, const std::string &name, AppliedChange &applied) override;
+    Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
+                                  AppliedChange &applied) override;
     Ttw_status serial_number(uint16_t device, uint64_t &serial) override;
     Ttw_status firmware_ean(uint16_t device, uint64_t &ean) override;
     Ttw_status hardware_ean(uint16_t device, uint64_t &ean) override;
     Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) override;
     Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) override;
-    Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode) override;
+    Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
+                                      AppliedChange &applied) override;
     Ttw_status identify_device(uint16_t device) override;
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
+    void restore(const StateChange &change) override;
 
 private:
     // The device's index in the shared set now; TW_STATUS_UNKNOWN_DEVICE when

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "server/scan_snapshot.h"
 #include "server/service_log.h"
@@ -22,10 +23,15 @@ constexpr size_t kFramesPerTurn = 16;
 constexpr size_t kMaxBufferedInput = 16 * 1024;
 // A client that lets this many reply bytes pile up is not reading: dropped.
 constexpr size_t kMaxBufferedOutput = 256 * 1024;
+// How long a stop waits for clients to take the answers owed to them.
+constexpr std::chrono::seconds kStopGrace{5};
+// Poll entries before the clients': signal pipe, listening socket, state writer.
+constexpr size_t kFixedEntries = 3;
 } // namespace
 
 struct ServiceServer::Client {
     int fd = -1;
+    uint64_t number = 0;
     std::string label;
     ScanSnapshot devices;  // this client's numbering; before session, which uses it
     ClientSession session;
@@ -36,14 +42,14 @@ struct ServiceServer::Client {
     std::chrono::steady_clock::time_point hold_until{};
     bool closed = false;
 
-    Client(int fd_, std::string label_, DeviceBackend &backend, uint16_t min_version)
-        : fd(fd_), label(label_), devices(backend), session(devices, min_version, label_)
+    Client(int fd_, uint64_t number_, std::string label_, DeviceBackend &backend, uint16_t min_version)
+        : fd(fd_), number(number_), label(label_), devices(backend), session(devices, min_version, label_)
     {
     }
 };
 
-ServiceServer::ServiceServer(int listen_fd, DeviceBackend &backend, uint16_t min_client_version)
-    : listen_fd_(listen_fd), backend_(backend), min_client_version_(min_client_version)
+ServiceServer::ServiceServer(int listen_fd, DeviceBackend &backend, GroupCommit &commits, uint16_t min_client_version)
+    : listen_fd_(listen_fd), backend_(backend), commits_(commits), min_client_version_(min_client_version)
 {
 }
 
@@ -59,10 +65,13 @@ void ServiceServer::run()
     std::vector<pollfd> fds;
     std::vector<Client *> polled;
     for (;;) {
+        if (stopping_ && stopped())
+            return;
         fds.clear();
         polled.clear();
         fds.push_back({signal_pipe_fd(), POLLIN, 0});
-        fds.push_back({listen_fd_, static_cast<short>(accept_paused_ ? 0 : POLLIN), 0});
+        fds.push_back({listen_fd_, static_cast<short>(accept_paused_ || stopping_ ? 0 : POLLIN), 0});
+        fds.push_back({commits_.ready_fd(), POLLIN, 0});
         bool work_waiting = false;
         const auto now = std::chrono::steady_clock::now();
         auto wake_at = std::chrono::steady_clock::time_point::max();
@@ -72,14 +81,15 @@ void ServiceServer::run()
                 wake_at = std::min(wake_at, client->hold_until);
             else if (!client->output.empty())
                 events |= POLLOUT;
-            else if (!client->closing && client->input.size() < kMaxBufferedInput)
+            else if (!client->closing && !stopping_ && client->input.size() < kMaxBufferedInput)
                 events |= POLLIN;
-            if (client->output.empty() && !client->closing && ClientSession::has_frame(client->input))
+            if (client->output.empty() && !client->closing && !stopping_ && !client->session.waiting_for_write() &&
+                ClientSession::has_frame(client->input))
                 work_waiting = true;
             fds.push_back({client->fd, events, 0});
             polled.push_back(client.get());
         }
-        int timeout = work_waiting ? 0 : (accept_paused_ ? 100 : -1);
+        int timeout = work_waiting ? 0 : (accept_paused_ || stopping_ ? 100 : -1);
         if (wake_at != std::chrono::steady_clock::time_point::max()) {
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
             timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
@@ -97,15 +107,19 @@ void ServiceServer::run()
                         log_event("SIGHUP received; nothing to reload");
                     continue;
                 }
-                log_event(std::string("stopping on ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
-                return;
+                if (!stopping_)
+                    log_event(std::string("stopping on ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
+                stopping_ = true;
+                stop_deadline_ = std::chrono::steady_clock::now() + kStopGrace;
             }
         }
         accept_paused_ = false;
         if (fds[1].revents & POLLIN)
             accept_clients();
+        if (fds[2].revents & POLLIN)
+            deliver(commits_.finish_write());
         for (size_t i = 0; i < polled.size(); ++i)
-            serve(*polled[i], fds[i + 2].revents);
+            serve(*polled[i], fds[i + kFixedEntries].revents);
         clients_.remove_if([](const std::unique_ptr<Client> &client) { return client->closed; });
     }
 }
@@ -143,7 +157,7 @@ void ServiceServer::accept_clients()
         }
         const std::string label = "client " + std::to_string(next_client_number_++) + " (pid " + std::to_string(peer.pid) + ")";
         log_event(label + " connected");
-        clients_.push_back(std::make_unique<Client>(fd, label, backend_, min_client_version_));
+        clients_.push_back(std::make_unique<Client>(fd, next_client_number_ - 1, label, backend_, min_client_version_));
         clients_.back()->session.use_faults(&faults_);
     }
 }
@@ -169,11 +183,13 @@ void ServiceServer::serve(Client &client, short revents)
         close_client(client, "disconnected");
         return;
     }
-    if (client.output.empty() && !client.closing) {
+    if (client.output.empty() && !client.closing && !stopping_) {
         if (client.session.process(client.input, client.output, kFramesPerTurn) == ClientSession::Outcome::close_after_send)
             client.closing = true;
         if (const auto delay = client.session.take_delay(); delay.count() > 0)
             client.hold_until = std::chrono::steady_clock::now() + delay;
+        if (auto change = client.session.take_change())
+            commits_.submit(std::move(*change), client.number);
     }
     if (std::chrono::steady_clock::now() < client.hold_until)
         return;
@@ -192,6 +208,29 @@ void ServiceServer::serve(Client &client, short revents)
     }
     if (client.closing && client.output.empty())
         close_client(client, "closed by the service");
+}
+
+void ServiceServer::deliver(const std::vector<GroupCommit::Answer> &answers)
+{
+    // A client has one answer waiting at most; one that left gets none.
+    std::unordered_map<uint64_t, Ttw_status> by_client;
+    for (const GroupCommit::Answer &answer : answers)
+        by_client[answer.waiter] = answer.status;
+    for (auto &client : clients_) {
+        const auto found = by_client.find(client->number);
+        if (found != by_client.end() && !client->closed)
+            client->session.answer_write(found->second, client->output);
+    }
+}
+
+bool ServiceServer::stopped() const
+{
+    if (commits_.busy())
+        return false;
+    if (std::chrono::steady_clock::now() >= stop_deadline_)
+        return true;
+    return std::all_of(clients_.begin(), clients_.end(),
+                       [](const std::unique_ptr<Client> &client) { return client->closed || client->output.empty(); });
 }
 
 void ServiceServer::close_client(Client &client, const std::string &why)

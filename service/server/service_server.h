@@ -1,8 +1,10 @@
-// The event loop: one thread, poll() over the listening socket, the signal pipe
-// and every client. Each client has its own buffers, so a client that sends
-// half a frame, floods requests or never reads its replies holds up nobody else.
+// The event loop: one thread, poll() over the listening socket, the signal pipe,
+// the state writer and every client. Each client has its own buffers, so a
+// client that sends half a frame, floods requests or never reads its replies
+// holds up nobody else; a client whose change is being written waits alone.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -11,11 +13,12 @@
 #include <vector>
 
 #include "server/client_session.h"
+#include "server/group_commit.h"
 #include "devices/device_backend.h"
 
 class ServiceServer {
 public:
-    ServiceServer(int listen_fd, DeviceBackend &backend, uint16_t min_client_version);
+    ServiceServer(int listen_fd, DeviceBackend &backend, GroupCommit &commits, uint16_t min_client_version);
     ~ServiceServer();
 
     // Called on SIGHUP; without it SIGHUP is logged and ignored.
@@ -25,7 +28,8 @@ public:
     // may change them).
     void set_faults(FaultInjection faults) { faults_ = std::move(faults); }
 
-    // Serves until SIGTERM or SIGINT.
+    // Serves until SIGTERM or SIGINT, then finishes the state writes under
+    // way and sends their answers before it returns.
     void run();
 
 private:
@@ -34,12 +38,20 @@ private:
     void accept_clients();
     void serve(Client &client, short revents);
     void close_client(Client &client, const std::string &why);
+    void deliver(const std::vector<GroupCommit::Answer> &answers);
+    // True once a stop may return: nothing left to write or to answer.
+    bool stopped() const;
 
     int listen_fd_;
     DeviceBackend &backend_;
+    GroupCommit &commits_;
     uint16_t min_client_version_;
     std::list<std::unique_ptr<Client>> clients_;
     uint64_t next_client_number_ = 1;
     bool accept_paused_ = false;  // out of file descriptors; retried shortly
     FaultInjection faults_;
+    // Set on SIGTERM or SIGINT: no new connections or requests, only the
+    // answers owed, until the deadline.
+    bool stopping_ = false;
+    std::chrono::steady_clock::time_point stop_deadline_{};
 };

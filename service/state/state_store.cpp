@@ -9,19 +9,9 @@
 #include <unistd.h>
 
 #include "server/service_log.h"
+#include "state/durable_file.h"
 
 namespace {
-
-std::string folder_of(const std::string &path)
-{
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
-
-std::string system_error(const std::string &what)
-{
-    return what + ": " + std::strerror(errno);
-}
 
 bool make_folders(const std::string &folder, std::string &error)
 {
@@ -57,55 +47,11 @@ bool read_file(const std::string &path, std::string &text, std::string &problem)
 
 } // namespace
 
-bool write_file_durably(const std::string &path, const std::string &text, std::string &error)
-{
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = system_error("cannot create " + temporary);
-        return false;
-    }
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = system_error("cannot write " + temporary);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = system_error("cannot flush " + temporary);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    ::close(fd);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = system_error("cannot rename " + temporary + " to " + path);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The rename is durable only once the folder's entry is on disk too.
-    const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || ::fsync(folder) != 0) {
-        error = system_error("cannot flush the folder of " + path);
-        if (folder >= 0)
-            ::close(folder);
-        return false;
-    }
-    ::close(folder);
-    return true;
-}
-
 bool StateStore::load(std::string &error)
 {
     if (!make_folders(folder_of(path_), error))
         return false;
+    remove_dead_temporaries(path_);
     std::string text;
     std::string problem;
     if (read_file(path_, text, problem)) {
@@ -125,13 +71,5 @@ bool StateStore::load(std::string &error)
     log_event("state file " + path_ + " is unusable (" + problem + "); set aside as " + aside +
               "; starting from the configuration");
     state_.clear();
-    return true;
-}
-
-bool StateStore::replace(PersistedState next, std::string &error)
-{
-    if (!write_file_durably(path_, format_state(next), error))
-        return false;
-    state_ = std::move(next);
     return true;
 }

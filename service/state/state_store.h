@@ -1,7 +1,7 @@
-// The state file on disk. Every change replaces the file atomically (write a
-// temporary file, fsync it, rename it over the old one, fsync the folder), so a
-// crash leaves either the old or the new state, never a mix. A file that cannot
-// be read as state is set aside under a new name, never overwritten.
+// The state file on disk and what it holds. The file is replaced whole
+// (durable_file), by the state writer's thread; this object holds what the
+// file holds, for the event loop. A file that cannot be read as state is set
+// aside under a new name, never overwritten.
 #pragma once
 
 #include <string>
@@ -14,21 +14,18 @@ public:
 
     // Reads the file (a missing file is an empty state). A corrupt or unreadable
     // file is renamed to "<path>.corrupt-<seconds since 1970>" and logged, and
-    // the state starts empty. False, with `error` set, when the folder cannot be
-    // created or a bad file cannot be set aside.
+    // the state starts empty. Temporaries left by killed instances are removed.
+    // False, with `error` set, when the folder cannot be created or a bad file
+    // cannot be set aside.
     bool load(std::string &error);
 
     const PersistedState &state() const { return state_; }
     const std::string &path() const { return path_; }
 
-    // Makes `next` the state once it is durable on disk; on failure the state
-    // and the file stay as they were and `error` says why.
-    bool replace(PersistedState next, std::string &error);
+    // The file now holds `written`.
+    void adopt(PersistedState written) { state_ = std::move(written); }
 
 private:
     std::string path_;
     PersistedState state_;
 };
-
-// Writes `text` to `path` atomically and durably; false with `error` on failure.
-bool write_file_durably(const std::string &path, const std::string &text, std::string &error);

@@ -17,8 +17,7 @@ namespace {
 class SessionTest : public ::testing::Test {
 protected:
     SessionTest()
-        : store("/tmp/pellion-session-test-unused/state.toml"),
-          backend(parse_config(demo_config_text(), "demo").devices, store),
+        : backend(parse_config(demo_config_text(), "demo").devices),
           session(backend, 2, "test client")
     {
     }
@@ -44,7 +43,6 @@ protected:
         return messages;
     }
 
-    StateStore store;
     SimulatedBackend backend;
     ClientSession session;
     std::vector<uint8_t> input;
@@ -106,7 +104,6 @@ TEST_F(SessionTest, BrokenConversationsAreClosed)
         {"a reply sent to the service", encode_framed(Reply{})},
     };
     for (const Case &c : cases) {
-        StateStore unused("/tmp/pellion-session-test-unused/state.toml");
         ClientSession fresh(backend, 1, "test client");
         std::vector<uint8_t> in = c.bytes, out;
         EXPECT_EQ(fresh.process(in, out, 16), ClientSession::Outcome::close_after_send) << c.what;
@@ -128,4 +125,47 @@ TEST_F(SessionTest, AtMostTheGivenNumberOfFramesPerTurn)
     session.process(input, output, 16);
     EXPECT_EQ(replies().size(), 3u);
     EXPECT_FALSE(ClientSession::has_frame(input));
+}
+
+TEST_F(SessionTest, ACarriedOutSetHoldsItsReplyAndWhatFollowsUntilAnswered)
+{
+    feed(Hello{2});
+    replies();
+    Request refused;
+    refused.op = Operation::set_device_name;
+    refused.device = 99;
+    refused.text = "Nowhere";
+    Request rename = refused;
+    rename.device = 0;
+    rename.text = "Renamed";
+    Request read;
+    read.op = Operation::get_device_name;
+    for (const Request &r : {refused, rename, read}) {
+        const auto bytes = encode_framed(r);
+        input.insert(input.end(), bytes.begin(), bytes.end());
+    }
+    session.process(input, output, 16);
+    // The refusal is answered at once and hands nothing to the write path.
+    auto messages = replies();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(std::get<Reply>(messages[0]).status, TW_STATUS_UNKNOWN_DEVICE);
+    const auto change = session.take_change();
+    ASSERT_TRUE(change.has_value());
+    EXPECT_EQ(change->change.name, "Renamed");
+    EXPECT_EQ(change->undo.name, parse_config(demo_config_text(), "demo").devices[0].name);
+    EXPECT_TRUE(session.waiting_for_write());
+
+    // Nothing more is handled while the set waits.
+    session.process(input, output, 16);
+    EXPECT_TRUE(replies().empty());
+    EXPECT_TRUE(ClientSession::has_frame(input));
+
+    session.answer_write(TW_STATUS_OPERATION_FAILED, output);
+    session.process(input, output, 16);
+    messages = replies();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(std::get<Reply>(messages[0]).op, Operation::set_device_name);
+    EXPECT_EQ(std::get<Reply>(messages[0]).status, TW_STATUS_OPERATION_FAILED);
+    EXPECT_EQ(std::get<Reply>(messages[1]).status, TW_STATUS_SUCCESS);
+    EXPECT_FALSE(session.waiting_for_write());
 }

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
 #include "config/config_parser.h"
 #include "config/demo_config.h"
+#include "state/durable_file.h"
 #include "state/persisted_state.h"
 #include "state/state_store.h"
+#include "state/state_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +109,11 @@ TEST_F(StateStoreTest, MissingFileIsAnEmptyStateAndWritesLeaveNoTemporaries)
     std::string error;
     ASSERT_TRUE(store.load(error)) << error;
     EXPECT_TRUE(store.state().empty());
-    ASSERT_TRUE(store.replace(sample_state(), error)) << error;
+    StateWriter writer(store.path());
+    writer.start(format_state(sample_state()), format_state(store.state()));
+    const DurableWrite outcome = writer.take_outcome();
+    ASSERT_TRUE(outcome.written) << outcome.problem;
+    EXPECT_FALSE(writer.running());
     EXPECT_EQ(entries(), (std::vector<std::string>{"state.toml", "sub"}));
 
     StateStore again(store.path());
@@ -124,16 +135,115 @@ TEST_F(StateStoreTest, CorruptFileIsSetAsideNotOverwritten)
     EXPECT_EQ(read(folder / names[0]), "format = 1\n[[device]\n");
 }
 
-TEST_F(StateStoreTest, FailedWriteKeepsTheOldState)
+namespace {
+
+// Stand-ins for the folder flush after the rename.
+int folder_flush_works(int fd)
 {
-    const fs::path sub = folder / "locked";
-    StateStore store((sub / "state.toml").string());
+    return ::fsync(fd);
+}
+
+int folder_flush_fails(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+// Fails, and moves the whole folder away first, so that the previous version
+// cannot be put back either.
+std::filesystem::path folder_to_move;
+int folder_flush_fails_for_good(int)
+{
+    fs::rename(folder_to_move, folder_to_move.string() + "-moved");
+    errno = EIO;
+    return -1;
+}
+
+// The pid of a process that has ended: it names nobody now.
+pid_t ended_process()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+} // namespace
+
+TEST_F(StateStoreTest, WhatAFailedFolderFlushReportsIsWhatTheFileHolds)
+{
+    struct Case {
+        const char *what;
+        FolderSync sync;
+        bool written;  // reported, and the new text is the file
+    };
+    const Case cases[] = {
+        {"flushed", folder_flush_works, true},
+        {"folder flush fails: the previous version is put back", folder_flush_fails, false},
+        {"the previous version cannot be put back: the new one stays", folder_flush_fails_for_good, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path sub = folder / "case";
+        fs::create_directories(sub);
+        const std::string path = (sub / "state.toml").string();
+        std::ofstream(path) << "old";
+        folder_to_move = sub;
+        const DurableWrite outcome = write_file_durably(path, "new", "old", c.sync);
+        EXPECT_EQ(outcome.written, c.written);
+        EXPECT_EQ(outcome.problem.empty(), c.sync == folder_flush_works) << outcome.problem;
+        const fs::path now = fs::exists(sub) ? sub : fs::path(sub.string() + "-moved");
+        EXPECT_EQ(read(now / "state.toml"), c.written ? "new" : "old");
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(now))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"state.toml"}) << "no temporary stays";
+        fs::remove_all(now);
+    }
+}
+
+TEST_F(StateStoreTest, LoadRemovesOnlyTheTemporariesOfInstancesThatAreGone)
+{
+    const pid_t gone = ended_process();
+    // One that runs while the store loads.
+    const pid_t alive = ::fork();
+    ASSERT_GE(alive, 0);
+    if (alive == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const std::string dead = std::to_string(gone);
+    const Case cases[] = {
+        {"state.toml.tmp-" + dead, true},
+        {"state.toml.tmp-" + std::to_string(::getpid()), true},  // an earlier instance under this pid
+        {"state.toml.tmp-" + std::to_string(alive), false},
+        {"state.toml.tmp-" + dead + "x", false},
+        {"state.toml.tmp-", false},
+        {"other.toml.tmp-" + dead, false},
+        {"state.toml.corrupt-" + dead, false},
+    };
+    for (const Case &c : cases)
+        std::ofstream(folder / c.name) << "half a state file";
+    // Locked: an instance this process cannot see (another pid namespace) is writing it.
+    const std::string locked_name = "state.toml.tmp-" + std::to_string(ended_process());
+    std::ofstream(folder / locked_name) << "being written";
+    const int locked = ::open((folder / locked_name).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    StateStore store((folder / "state.toml").string());
     std::string error;
-    ASSERT_TRUE(store.load(error)) << error;
-    ASSERT_TRUE(store.replace(sample_state(), error)) << error;
-    // A folder that cannot take the temporary file (also for root: it is gone).
-    fs::remove_all(sub);
-    EXPECT_FALSE(store.replace(PersistedState{}, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(store.state(), sample_state());
+    const bool loaded = store.load(error);
+    ::close(locked);
+    ::kill(alive, SIGKILL);
+    ::waitpid(alive, nullptr, 0);
+    ASSERT_TRUE(loaded) << error;
+    for (const Case &c : cases)
+        EXPECT_NE(fs::exists(folder / c.name), c.removed) << c.name;
+    EXPECT_TRUE(fs::exists(folder / locked_name));
 }

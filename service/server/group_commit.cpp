@@ -1,0 +1,80 @@
+#include "server/group_commit.h"
+
+#include <algorithm>
+
+#include "server/service_log.h"
+
+GroupCommit::GroupCommit(DeviceBackend &backend, StateStore &store, StateWriter &writer)
+    : backend_(backend), store_(store), writer_(writer)
+{
+}
+
+std::vector<GroupCommit::Touched>::iterator GroupCommit::find_touched(const StateChange &change)
+{
+    return std::find_if(touched_.begin(), touched_.end(),
+                        [&](const Touched &entry) { return entry.durable.same_target(change); });
+}
+
+void GroupCommit::submit(AppliedChange applied, Waiter waiter)
+{
+    const auto found = find_touched(applied.change);
+    if (found == touched_.end())
+        touched_.push_back({applied.undo, 1});  // the value it replaced is the durable one
+    else
+        ++found->pending;
+    waiting_.push_back({std::move(applied), waiter});
+    if (!writer_.running())
+        start_write();
+}
+
+void GroupCommit::start_write()
+{
+    writing_ = std::move(waiting_);
+    waiting_.clear();
+    writing_state_ = store_.state();
+    for (const Pending &pending : writing_)
+        record_change(writing_state_, pending.applied.change);
+    writer_.start(format_state(writing_state_), format_state(store_.state()));
+}
+
+std::vector<GroupCommit::Answer> GroupCommit::finish_write()
+{
+    const DurableWrite outcome = writer_.take_outcome();
+    if (outcome.written)
+        store_.adopt(std::move(writing_state_));
+    if (outcome.written && !outcome.problem.empty())
+        log_event("state file " + store_.path() + " written, but: " + outcome.problem);
+
+    std::vector<Answer> answers;
+    for (Pending &pending : writing_) {
+        const AppliedChange &applied = pending.applied;
+        const auto entry = find_touched(applied.change);
+        if (outcome.written) {
+            log_event(applied.description);
+            entry->durable = applied.change;
+        } else {
+            log_event(applied.description + " refused: " + outcome.problem);
+        }
+        // The last pending change gone: the value served is now the file's,
+        // or is made the file's again.
+        if (--entry->pending == 0) {
+            if (!outcome.written)
+                backend_.restore(entry->durable);
+            touched_.erase(entry);
+        }
+        answers.push_back({pending.waiter, outcome.written ? TW_STATUS_SUCCESS : TW_STATUS_OPERATION_FAILED});
+    }
+    writing_.clear();
+    if (!waiting_.empty())
+        start_write();
+    return answers;
+}
+
+PersistedState GroupCommit::served_state() const
+{
+    PersistedState state = store_.state();
+    for (const auto *group : {&writing_, &waiting_})
+        for (const Pending &pending : *group)
+            record_change(state, pending.applied.change);
+    return state;
+}

@@ -1,0 +1,17 @@
+#include "state/state_change.h"
+
+bool StateChange::same_target(const StateChange &other) const
+{
+    return field == other.field && serial == other.serial &&
+           (field == Field::device_name || interface_ == other.interface_);
+}
+
+void record_change(PersistedState &state, const StateChange &change)
+{
+    DeviceState &device = state[change.serial];
+    switch (change.field) {
+    case StateChange::Field::device_name: device.name = change.name; break;
+    case StateChange::Field::interface_name: device.interfaces[change.interface_].name = change.name; break;
+    case StateChange::Field::link_modes: device.interfaces[change.interface_].mode = change.mode; break;
+    }
+}

@@ -1,0 +1,32 @@
+// One change to what the service remembers: a device's name, an interface's
+// name or an interface's configured link modes, addressed like the state file
+// (serial number, interface index), so it stays valid across a reload.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "state/persisted_state.h"
+
+struct StateChange {
+    enum class Field { device_name, interface_name, link_modes };
+    Field field = Field::device_name;
+    uint64_t serial = 0;
+    uint16_t interface_ = 0;  // not for device_name
+    std::string name;         // device_name, interface_name
+    uint16_t mode = 0;        // link_modes
+
+    // True when both set the same field of the same device or interface.
+    bool same_target(const StateChange &other) const;
+};
+
+// Records `change` in `state`.
+void record_change(PersistedState &state, const StateChange &change);
+
+// A change as a device backend carried it out: the change itself, the change
+// that puts the value it replaced back, and the log line that reports it.
+struct AppliedChange {
+    StateChange change;
+    StateChange undo;
+    std::string description;
+};
