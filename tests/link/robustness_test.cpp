@@ -2,6 +2,7 @@
 // that send half a frame or garbage.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -44,52 +46,28 @@ std::string read_file(const std::string &path)
     return text.str();
 }
 
-TEST(Robustness, KilledMidRenameKeepsEveryAcknowledgedName)
+// Per interface: the last name the service acknowledged, and the names tried
+// after it whose outcome is unknown (the call failed mid-way, so the write may
+// or may not have become durable).
+struct Names {
+    std::string acknowledged;
+    std::vector<std::string> in_doubt;
+};
+
+void record(Names &slot, const std::string &name, bool acknowledged)
 {
-    ServiceFixture service(one_device_config());
-    service.start();
+    if (acknowledged)
+        slot = {name, {}};
+    else
+        slot.in_doubt.push_back(name);
+}
 
-    // Per interface: the last name the service acknowledged, and the names
-    // tried after it whose outcome is unknown (the call failed mid-way, so the
-    // write may or may not have become durable).
-    struct Names {
-        std::string acknowledged;
-        std::vector<std::string> in_doubt;
-    };
-    std::map<int, Names> names;
-    std::atomic<bool> stop{false};
-    std::atomic<int> acknowledged_count{0};
-    std::thread renamer([&] {
-        ScopedLibrary library;
-        for (int attempt = 0; !stop; ++attempt) {
-            const int interface_ = attempt % kInterfaces;
-            const std::string name = "Name " + std::to_string(attempt);
-            const Ttw_status status = tw_set_interface_name(0, static_cast<uint16_t>(interface_), name.c_str());
-            Names &slot = names[interface_];
-            if (status == TW_STATUS_SUCCESS) {
-                slot = {name, {}};
-                ++acknowledged_count;
-            } else {
-                slot.in_doubt.push_back(name);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-    });
-    for (int kill = 0; kill < 6; ++kill) {
-        const int before = acknowledged_count;
-        // Let some renames through, then kill in the middle of the next ones.
-        eventually([&] { return acknowledged_count >= before + 10; }, std::chrono::milliseconds(5000));
-        service.kill();
-        service.restart();
-    }
-    eventually([&] { return acknowledged_count >= 60; }, std::chrono::milliseconds(15000));
-    stop = true;
-    renamer.join();
-    ASSERT_EQ(service.stop(), 0);
-    ASSERT_GE(acknowledged_count.load(), 60) << "too few renames got through to mean anything";
-
+// The state file holds, for each interface, its last acknowledged name or one
+// tried after it; never an older one, never none once one was acknowledged.
+void expect_kept(const std::map<int, Names> &names, const std::string &state_path)
+{
     std::string problem;
-    const auto state = parse_state(read_file(service.state_path()), problem);
+    const auto state = parse_state(read_file(state_path), problem);
     ASSERT_TRUE(state) << problem;
     ASSERT_TRUE(state->count(77));
     const DeviceState &device = state->at(77);
@@ -109,7 +87,112 @@ TEST(Robustness, KilledMidRenameKeepsEveryAcknowledgedName)
                               std::find(slot.in_doubt.begin(), slot.in_doubt.end(), kept) != slot.in_doubt.end();
         EXPECT_TRUE(expected) << "state holds \"" << kept << "\", last acknowledged \"" << slot.acknowledged << "\"";
     }
+}
+
+// Kills the service `kills` times, each once `acknowledged` has grown by 10,
+// restarting it each time; then lets `minimum` renames through in all.
+void kill_repeatedly(ServiceFixture &service, const std::function<int()> &acknowledged, int kills, int minimum)
+{
+    for (int kill = 0; kill < kills; ++kill) {
+        const int before = acknowledged();
+        // Let some renames through, then kill in the middle of the next ones.
+        eventually([&] { return acknowledged() >= before + 10; }, std::chrono::milliseconds(5000));
+        service.kill();
+        service.restart();
+    }
+    eventually([&] { return acknowledged() >= minimum; }, std::chrono::milliseconds(15000));
+}
+
+TEST(Robustness, KilledMidRenameKeepsEveryAcknowledgedName)
+{
+    ServiceFixture service(one_device_config());
+    service.start();
+
+    std::map<int, Names> names;
+    std::atomic<bool> stop{false};
+    std::atomic<int> acknowledged_count{0};
+    std::thread renamer([&] {
+        ScopedLibrary library;
+        for (int attempt = 0; !stop; ++attempt) {
+            const int interface_ = attempt % kInterfaces;
+            const std::string name = "Name " + std::to_string(attempt);
+            const Ttw_status status = tw_set_interface_name(0, static_cast<uint16_t>(interface_), name.c_str());
+            record(names[interface_], name, status == TW_STATUS_SUCCESS);
+            if (status == TW_STATUS_SUCCESS)
+                ++acknowledged_count;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    kill_repeatedly(service, [&] { return acknowledged_count.load(); }, 6, 60);
+    stop = true;
+    renamer.join();
+    ASSERT_EQ(service.stop(), 0);
+    ASSERT_GE(acknowledged_count.load(), 60) << "too few renames got through to mean anything";
+    expect_kept(names, service.state_path());
     // No temporary or set-aside file was left behind as the only copy.
+    EXPECT_EQ(service.log().find("corrupt"), std::string::npos) << service.log();
+}
+
+// Many clients writing at once, so the service's writes hold several changes
+// each when it is killed. Each writer is a process of its own with its own
+// library connection, renaming interfaces no other writer touches, and notes
+// each outcome in a file of its own.
+TEST(Robustness, KilledMidWriteOfManyWritersKeepsEveryAcknowledgedName)
+{
+    constexpr int kWriters = 8;
+    ServiceFixture service(one_device_config());
+    service.start();
+
+    struct Shared {
+        std::atomic<int> acknowledged;
+        std::atomic<bool> stop;
+    };
+    void *memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    Shared *shared = new (memory) Shared{};
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::ofstream notes(service.folder() + "/writer-" + std::to_string(w));
+            tw_client_init();
+            for (int attempt = 0; !shared->stop; ++attempt) {
+                const int interface_ = w + kWriters * (attempt % (kInterfaces / kWriters));
+                const std::string name = "Writer " + std::to_string(w) + " name " + std::to_string(attempt);
+                const Ttw_status status = tw_set_interface_name(0, static_cast<uint16_t>(interface_), name.c_str());
+                notes << (status == TW_STATUS_SUCCESS ? 'A' : 'D') << ' ' << interface_ << ' ' << name << '\n';
+                if (status == TW_STATUS_SUCCESS)
+                    ++shared->acknowledged;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            tw_client_shutdown();
+            notes.close();
+            ::_exit(0);
+        }
+        writers.push_back(pid);
+    }
+    kill_repeatedly(service, [&] { return shared->acknowledged.load(); }, 8, 200);
+    shared->stop = true;
+    for (const pid_t pid : writers)
+        ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+    const int acknowledged = shared->acknowledged.load();
+    ::munmap(memory, sizeof(Shared));
+    ASSERT_EQ(service.stop(), 0);
+    ASSERT_GE(acknowledged, 200) << "too few renames got through to mean anything";
+
+    std::map<int, Names> names;
+    for (int w = 0; w < kWriters; ++w) {
+        std::istringstream notes(read_file(service.folder() + "/writer-" + std::to_string(w)));
+        char outcome = 0;
+        int interface_ = 0;
+        std::string name;
+        while (notes >> outcome >> interface_ && std::getline(notes >> std::ws, name))
+            record(names[interface_], name, outcome == 'A');
+    }
+    expect_kept(names, service.state_path());
     EXPECT_EQ(service.log().find("corrupt"), std::string::npos) << service.log();
 }
 

@@ -9,11 +9,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "protocol/frame.h"
 #include "protocol/messages.h"
 #include "service_fixture.h"
+#include "state/persisted_state.h"
 #include "tidewell/client_api.h"
 
 namespace fs = std::filesystem;
@@ -123,6 +125,68 @@ TEST(ServiceProcess, CorruptStateFileIsReportedAndSetAside)
     for (const auto &entry : fs::directory_iterator(fs::path(service.state_path()).parent_path()))
         aside += entry.path().filename().string().starts_with("state.toml.corrupt-");
     EXPECT_EQ(aside, 1u);
+}
+
+TEST(ServiceProcess, TemporariesOfKilledInstancesAreRemovedAndLoggedAtStart)
+{
+    ServiceFixture service;
+    fs::create_directories(fs::path(service.state_path()).parent_path());
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string leftover = service.state_path() + ".tmp-" + std::to_string(gone);
+    const std::string live = service.state_path() + ".tmp-" + std::to_string(::getpid());
+    std::ofstream(leftover) << "format = 1\n[[dev";
+    std::ofstream(live) << "format = 1\n[[dev";
+    service.start();
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(live)) << "this test process may still be writing it";
+    EXPECT_NE(service.log().find("removed " + leftover), std::string::npos) << service.log();
+}
+
+// SIGTERM while writes are under way: every write the service took in is
+// written and answered before the socket goes; one it never read is neither.
+TEST(ServiceProcess, StopAnswersTheWritesUnderWay)
+{
+    constexpr int kClients = 16;
+    std::string config = "[[device]]\nname = \"Stop Unit\"\nserial = 78\nfirmware_version = \"1.0\"\n"
+                         "firmware_ean = 4260123450014\nhardware_ean = 4260123450021\n";
+    for (int i = 0; i < kClients; ++i)
+        config += "[[device.interface]]\nname = \"Port\"\ntype = \"CAN\"\n";
+    ServiceFixture service(config);
+    service.start();
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.push_back(std::make_unique<RawClient>(service.socket_path()));
+        clients.back()->send(protocol::Hello{});
+        ASSERT_TRUE(clients.back()->receive().has_value());
+    }
+    for (int c = 0; c < kClients; ++c) {
+        protocol::Request rename;
+        rename.op = protocol::Operation::set_interface_name;
+        rename.interface_ = static_cast<uint16_t>(c);
+        rename.text = "Written " + std::to_string(c);
+        clients[c]->send(rename);
+    }
+    ASSERT_EQ(service.stop(), 0);
+
+    std::ifstream file(service.state_path());
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string problem;
+    const PersistedState state = text.empty() ? PersistedState{} : parse_state(text, problem).value();
+    for (int c = 0; c < kClients; ++c) {
+        SCOPED_TRACE("client " + std::to_string(c));
+        const auto reply = clients[c]->receive();
+        const auto device = state.find(78);
+        const bool written = device != state.end() && device->second.interfaces.count(static_cast<uint16_t>(c)) &&
+                             device->second.interfaces.at(static_cast<uint16_t>(c)).name == "Written " + std::to_string(c);
+        EXPECT_EQ(reply.has_value(), written);
+        if (reply) {
+            EXPECT_EQ(std::get<protocol::Reply>(*reply).status, TW_STATUS_SUCCESS);
+        }
+    }
 }
 
 TEST(ServiceProcess, ManyClientsAndStallingOnesDoNotHoldUpOthers)
