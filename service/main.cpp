@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "config/config_parser.h"
 #include "config/config_reload.h"
@@ -67,8 +68,14 @@ int main(int argc, char **argv)
     }
 
     SimulatedBackend backend(std::move(devices));
-    StateWriter writer(store.path());
-    GroupCommit commits(backend, store, writer);
+    std::optional<StateWriter> writer;
+    try {
+        writer.emplace(store.path());
+    } catch (const std::exception &failure) {
+        log_event(std::string("cannot start the state writer: ") + failure.what());
+        return 1;
+    }
+    GroupCommit commits(backend, store, *writer);
     log_event("serving " + std::to_string(backend.devices().size()) + " devices from " +
               (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
               options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");

@@ -1,6 +1,8 @@
 #include "state/state_writer.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <sys/eventfd.h>
 
@@ -8,7 +10,7 @@ StateWriter::StateWriter(std::string path, FolderSync sync_folder)
     : path_(std::move(path)), sync_folder_(sync_folder), ready_fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     if (ready_fd_ < 0)
-        throw std::runtime_error("cannot create the state writer's event descriptor");
+        throw std::runtime_error(std::string("no event descriptor: ") + std::strerror(errno));
     thread_ = std::thread([this] { work(); });
 }
 
