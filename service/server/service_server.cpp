@@ -155,9 +155,10 @@ void ServiceServer::accept_clients()
             ::close(fd);
             continue;
         }
-        const std::string label = "client " + std::to_string(next_client_number_++) + " (pid " + std::to_string(peer.pid) + ")";
+        const uint64_t number = next_client_number_++;
+        const std::string label = "client " + std::to_string(number) + " (pid " + std::to_string(peer.pid) + ")";
         log_event(label + " connected");
-        clients_.push_back(std::make_unique<Client>(fd, next_client_number_ - 1, label, backend_, min_client_version_));
+        clients_.push_back(std::make_unique<Client>(fd, number, label, backend_, min_client_version_));
         clients_.back()->session.use_faults(&faults_);
     }
 }
