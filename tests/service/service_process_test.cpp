@@ -170,13 +170,18 @@ TEST(ServiceProcess, StopAnswersTheWritesUnderWay)
         rename.text = "Written " + std::to_string(c);
         clients[c]->send(rename);
     }
+    // Once the first write is answered, the writes that came in meanwhile are
+    // on their way to disk: stop now.
+    const auto first = clients[0]->receive();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(std::get<protocol::Reply>(*first).status, TW_STATUS_SUCCESS);
     ASSERT_EQ(service.stop(), 0);
 
     std::ifstream file(service.state_path());
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::string problem;
     const PersistedState state = text.empty() ? PersistedState{} : parse_state(text, problem).value();
-    for (int c = 0; c < kClients; ++c) {
+    for (int c = 1; c < kClients; ++c) {
         SCOPED_TRACE("client " + std::to_string(c));
         const auto reply = clients[c]->receive();
         const auto device = state.find(78);
