@@ -46,7 +46,7 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
         log_event("state file " + store_.path() + " written, but: " + outcome.problem);
 
     std::vector<Answer> answers;
-    for (Pending &pending : writing_) {
+    for (const Pending &pending : writing_) {
         const AppliedChange &applied = pending.applied;
         const auto entry = find_touched(applied.change);
         if (outcome.written) {
