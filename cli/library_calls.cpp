@@ -9,7 +9,7 @@
 
 namespace {
 
-void throw_on_failure(const char *library_function, Ttw_status status)
+void throw_cli_error_on_failure(const char *library_function, Ttw_status status)
 {
     if (status != TW_STATUS_SUCCESS)
         throw CliError::from_status(library_function, status);
@@ -35,7 +35,7 @@ uint16_t LibraryCalls::device_count()
 {
     if (!device_count_) {
         uint16_t count = 0;
-        throw_on_failure("tw_scan_for_devices", tw_scan_for_devices(&count));
+        throw_cli_error_on_failure("tw_scan_for_devices", tw_scan_for_devices(&count));
         device_count_ = count;
     }
     return *device_count_;
@@ -44,42 +44,42 @@ uint16_t LibraryCalls::device_count()
 uint16_t LibraryCalls::interface_count(uint16_t device)
 {
     uint16_t count = 0;
-    throw_on_failure("tw_get_num_interfaces", tw_get_num_interfaces(device, &count));
+    throw_cli_error_on_failure("tw_get_num_interfaces", tw_get_num_interfaces(device, &count));
     return count;
 }
 
 std::string LibraryCalls::device_name(uint16_t device)
 {
     QString name;
-    throw_on_failure("tw_get_device_name", tw_get_device_name_string(device, name));
+    throw_cli_error_on_failure("tw_get_device_name", tw_get_device_name_string(device, name));
     return name.toStdString();
 }
 
 std::string LibraryCalls::interface_name(uint16_t device, uint16_t interface_)
 {
     QString name;
-    throw_on_failure("tw_get_interface_name", tw_get_interface_name_string(device, interface_, name));
+    throw_cli_error_on_failure("tw_get_interface_name", tw_get_interface_name_string(device, interface_, name));
     return name.toStdString();
 }
 
 uint64_t LibraryCalls::serial_number(uint16_t device)
 {
     uint64_t serial = 0;
-    throw_on_failure("tw_get_serial_number", tw_get_serial_number(device, &serial));
+    throw_cli_error_on_failure("tw_get_serial_number", tw_get_serial_number(device, &serial));
     return serial;
 }
 
 Ttw_interface_status LibraryCalls::interface_status(uint16_t device, uint16_t interface_)
 {
     Ttw_interface_status status{};
-    throw_on_failure("tw_get_interface_status", tw_get_interface_status(device, interface_, &status));
+    throw_cli_error_on_failure("tw_get_interface_status", tw_get_interface_status(device, interface_, &status));
     return status;
 }
 
 uint16_t LibraryCalls::configured_modes(uint16_t device, uint16_t interface_)
 {
     uint16_t word = 0;
-    throw_on_failure("tw_get_eth_interface_mode", tw_get_eth_interface_mode(device, interface_, &word));
+    throw_cli_error_on_failure("tw_get_eth_interface_mode", tw_get_eth_interface_mode(device, interface_, &word));
     return word;
 }
 
@@ -144,27 +144,27 @@ ResolvedAddress LibraryCalls::resolve(const Address &address)
 
 void LibraryCalls::identify_device(uint16_t device)
 {
-    throw_on_failure("tw_identify_device", tw_identify_device(device));
+    throw_cli_error_on_failure("tw_identify_device", tw_identify_device(device));
 }
 
 void LibraryCalls::identify_interface(uint16_t device, uint16_t interface_)
 {
-    throw_on_failure("tw_identify_interface", tw_identify_interface(device, interface_));
+    throw_cli_error_on_failure("tw_identify_interface", tw_identify_interface(device, interface_));
 }
 
 void LibraryCalls::set_device_name(uint16_t device, const std::string &name)
 {
-    throw_on_failure("tw_set_device_name", tw_set_device_name_string(device, QString::fromStdString(name)));
+    throw_cli_error_on_failure("tw_set_device_name", tw_set_device_name_string(device, QString::fromStdString(name)));
 }
 
 void LibraryCalls::set_interface_name(uint16_t device, uint16_t interface_,
                                         const std::string &name)
 {
-    throw_on_failure("tw_set_interface_name",
+    throw_cli_error_on_failure("tw_set_interface_name",
           tw_set_interface_name_string(device, interface_, QString::fromStdString(name)));
 }
 
 void LibraryCalls::set_modes(uint16_t device, uint16_t interface_, uint16_t word)
 {
-    throw_on_failure("tw_set_eth_interface_mode", tw_set_eth_interface_mode(device, interface_, word));
+    throw_cli_error_on_failure("tw_set_eth_interface_mode", tw_set_eth_interface_mode(device, interface_, word));
 }

@@ -16,7 +16,7 @@ DetailReadError::DetailReadError(const char *libraryFunction, Ttw_status status)
 namespace {
 
 // Ends the read at the first failed call.
-void throw_on_failure(const char *libraryFunction, Ttw_status status)
+void end_read_on_failure(const char *libraryFunction, Ttw_status status)
 {
     if (status != TW_STATUS_SUCCESS)
         throw DetailReadError(libraryFunction, status);
@@ -29,11 +29,11 @@ DeviceDetails read_device_details(uint16_t device, IdentifyFirst identify)
     DeviceDetails details;
     details.index = device;
     if (identify == IdentifyFirst::Yes)
-        throw_on_failure("tw_identify_device", tw_identify_device(device));
-    throw_on_failure("tw_get_firmware_ean", tw_get_firmware_ean(device, &details.firmware_ean));
-    throw_on_failure("tw_get_hardware_ean", tw_get_hardware_ean(device, &details.hardware_ean));
-    throw_on_failure("tw_get_serial_number", tw_get_serial_number(device, &details.serial));
-    throw_on_failure("tw_get_firmware_version",
+        end_read_on_failure("tw_identify_device", tw_identify_device(device));
+    end_read_on_failure("tw_get_firmware_ean", tw_get_firmware_ean(device, &details.firmware_ean));
+    end_read_on_failure("tw_get_hardware_ean", tw_get_hardware_ean(device, &details.hardware_ean));
+    end_read_on_failure("tw_get_serial_number", tw_get_serial_number(device, &details.serial));
+    end_read_on_failure("tw_get_firmware_version",
                      tw_get_firmware_version_string(device, details.firmware_version));
     return details;
 }
@@ -44,8 +44,8 @@ InterfaceDetails read_interface_details(uint16_t device, uint16_t interface_)
     InterfaceDetails details;
     details.device = device;
     details.index = interface_;
-    throw_on_failure("tw_get_interface_status", tw_get_interface_status(device, interface_, &status));
-    throw_on_failure("tw_get_eth_interface_mode",
+    end_read_on_failure("tw_get_interface_status", tw_get_interface_status(device, interface_, &status));
+    end_read_on_failure("tw_get_eth_interface_mode",
                      tw_get_eth_interface_mode(device, interface_, &details.configured_modes));
     details.type = status.type_;
     details.link_state = status.phy_interface.eth.link_state;
