@@ -5,6 +5,7 @@
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
+#include "tidewell/status_kind.h"
 
 TEST(NameRules, Table)
 {
@@ -83,4 +84,15 @@ TEST(ModeRules, DefaultWordsAreAccepted)
         else
             EXPECT_EQ(default_mode_word(type), 0) << int(type);
     }
+}
+
+// The library drops its connection, and the command line says "unreachable",
+// exactly for the transport failures.
+TEST(StatusKinds, TransportFailuresAndRefusals)
+{
+    EXPECT_EQ(status_kind(TW_STATUS_SUCCESS), StatusKind::Success);
+    for (Ttw_status s : {100, 101, 102, 103, 104, 105, 106, 204, 205})
+        EXPECT_EQ(status_kind(s), StatusKind::TransportFailure) << s;
+    for (Ttw_status s : {10, 11, 12, 13, 200, 201, 202, 203, 206, 207, 208, 301, 302, 303, 304, 401, 1000, 2, 65535})
+        EXPECT_EQ(status_kind(s), StatusKind::Refusal) << s;
 }
