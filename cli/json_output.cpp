@@ -3,6 +3,7 @@
 #include "mode_setting.h"
 #include "tidewell/code_texts.h"
 #include "tidewell/interface_types.h"
+#include "tidewell/qstring_utf8.h"
 
 using json = OutputJson;
 
@@ -39,7 +40,7 @@ json device_json(const std::string &name, const DeviceDetails &device)
     return {{"device", device.index},
             {"name", name},
             {"serial_number", device.serial},
-            {"firmware_version", device.firmware_version.toStdString()},
+            {"firmware_version", utf8_of(device.firmware_version)},
             {"firmware_ean", device.firmware_ean},
             {"hardware_ean", device.hardware_ean}};
 }

@@ -6,6 +6,7 @@
 #include "cli_error.h"
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
+#include "tidewell/qstring_utf8.h"
 
 namespace {
 
@@ -52,14 +53,14 @@ std::string LibraryCalls::device_name(uint16_t device)
 {
     QString name;
     throw_cli_error_on_failure("tw_get_device_name", tw_get_device_name_string(device, name));
-    return name.toStdString();
+    return utf8_of(name);
 }
 
 std::string LibraryCalls::interface_name(uint16_t device, uint16_t interface_)
 {
     QString name;
     throw_cli_error_on_failure("tw_get_interface_name", tw_get_interface_name_string(device, interface_, name));
-    return name.toStdString();
+    return utf8_of(name);
 }
 
 uint64_t LibraryCalls::serial_number(uint16_t device)
@@ -154,14 +155,14 @@ void LibraryCalls::identify_interface(uint16_t device, uint16_t interface_)
 
 void LibraryCalls::set_device_name(uint16_t device, const std::string &name)
 {
-    throw_cli_error_on_failure("tw_set_device_name", tw_set_device_name_string(device, QString::fromStdString(name)));
+    throw_cli_error_on_failure("tw_set_device_name", tw_set_device_name_string(device, qstring_from_utf8(name)));
 }
 
 void LibraryCalls::set_interface_name(uint16_t device, uint16_t interface_,
                                         const std::string &name)
 {
     throw_cli_error_on_failure("tw_set_interface_name",
-          tw_set_interface_name_string(device, interface_, QString::fromStdString(name)));
+          tw_set_interface_name_string(device, interface_, qstring_from_utf8(name)));
 }
 
 void LibraryCalls::set_modes(uint16_t device, uint16_t interface_, uint16_t word)

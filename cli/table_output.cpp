@@ -2,6 +2,7 @@
 
 #include "text_table.h"
 #include "tidewell/code_texts.h"
+#include "tidewell/qstring_utf8.h"
 
 std::string address_text(uint16_t device, const std::optional<uint16_t> &interface_)
 {
@@ -31,6 +32,6 @@ std::string detail_table(const std::vector<DetailRow> &rows)
 {
     std::vector<TableRow> table;
     for (const DetailRow &row : rows)
-        table.push_back({row.item.toStdString(), row.data.toStdString()});
+        table.push_back({utf8_of(row.item), utf8_of(row.data)});
     return render_table(table);
 }

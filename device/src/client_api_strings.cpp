@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "tidewell/client_api.h"
-#include "tidewell/utf8.h"
+#include "tidewell/qstring_utf8.h"
 
 namespace {
 
@@ -14,9 +14,7 @@ QString decode_buffer(const char (&buffer)[tw_string_buffer_size])
 {
     const void *nul = std::memchr(buffer, '\0', sizeof buffer);
     const auto length = nul ? static_cast<size_t>(static_cast<const char *>(nul) - buffer) : sizeof buffer;
-    const std::u16string text = utf8_to_utf16(std::string_view(buffer, length));
-    // Copied unit by unit: QString::fromUtf16 would take a leading U+FEFF for a byte-order mark.
-    return QString(reinterpret_cast<const QChar *>(text.data()), static_cast<qsizetype>(text.size()));
+    return qstring_from_utf8(std::string_view(buffer, length));
 }
 
 template <typename Read>
@@ -28,14 +26,6 @@ Ttw_status read_text(QString &out, Read read)
         return status;
     out = decode_buffer(buffer);
     return TW_STATUS_SUCCESS;
-}
-
-// The text as UTF-8 plus the NUL that std::string keeps after its last byte,
-// so an empty text goes out as a pointer to a single NUL byte.
-std::string encode_text(const QString &text)
-{
-    return utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                             static_cast<size_t>(text.size())));
 }
 
 } // namespace
@@ -63,13 +53,14 @@ Ttw_status tw_get_firmware_version_string(uint16_t device_id, QString &fwstring)
 
 Ttw_status tw_set_device_name_string(uint16_t device_id, const QString &name)
 {
-    const std::string utf8 = encode_text(name);
+    // std::string keeps a NUL after its last byte: an empty name goes out as "".
+    const std::string utf8 = utf8_of(name);
     return tw_set_device_name(device_id, utf8.c_str());
 }
 
 Ttw_status tw_set_interface_name_string(uint16_t device_id, uint16_t interface_id,
                                         const QString &name)
 {
-    const std::string utf8 = encode_text(name);
+    const std::string utf8 = utf8_of(name);
     return tw_set_interface_name(device_id, interface_id, utf8.c_str());
 }

@@ -376,6 +376,12 @@ TEST_F(PellionctlTest, RenameDevicesAndInterfaces)
               json::parse(R"({"device": 0, "interface": null, "previous_name": "Bench A",
                   "name": "Prüfstand"})"));
 
+    // The bytes are the name: a leading byte-order mark is kept, both ways.
+    EXPECT_EQ(ok({"rename", "Twin/0", "\xEF\xBB\xBFPort C"}),
+              "Renamed 1/0 from \"Port B\" to \"\xEF\xBB\xBFPort C\".\n");
+    EXPECT_EQ(ok({"rename", "1/0", "Port B"}),
+              "Renamed 1/0 from \"\xEF\xBB\xBFPort C\" to \"Port B\".\n");
+
     const json list = ok_json({"list"});
     EXPECT_EQ(list["devices"][0]["name"], "Prüfstand");
     EXPECT_EQ(list["devices"][1]["interfaces"][0]["name"], "Port B");
