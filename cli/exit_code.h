@@ -6,7 +6,7 @@
 
 enum class ExitCode : int {
     Ok = 0,          // the command did what it was asked
-    Internal = 1,    // an unexpected fault inside pellionctl itself
+    Internal = 1,    // an unexpected fault inside pellionctl, or its output not written
     Usage = 2,       // bad arguments, bad mode setting, ambiguous or unusable address
     NotFound = 3,    // no device or interface matches the address
     Refused = 4,     // the library or the device refused the request

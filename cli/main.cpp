@@ -1,6 +1,9 @@
 // pellionctl: the scriptable companion of the window. Parses the command line,
 // runs one command and turns its outcome into an exit code and, on failure,
 // one line on stderr (and an error object on stdout with --json).
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -15,8 +18,8 @@ namespace {
 const char *const footer = R"(ADDRESS: DEVICE or DEVICE/INTERFACE. DEVICE is an index (0), serial:N, or an
 exact name; INTERFACE is an index or an exact name. Names with blanks need quotes.
 
-Exit codes: 0 ok, 1 internal error, 2 usage error, 3 not found,
-4 refused by the library or device, 5 service unreachable.
+Exit codes: 0 ok, 1 internal error or output not written, 2 usage error,
+3 not found, 4 refused by the library or device, 5 service unreachable.
 
 The service is reached through $PELLION_SERVICE_SOCKET, else
 $XDG_RUNTIME_DIR/pellion/service.sock.)";
@@ -55,6 +58,10 @@ bool has_argument(int argc, char **argv, const std::string &wanted)
 
 int main(int argc, char **argv)
 {
+    // A reader that went away must not end the run half-way: the command
+    // finishes and closes its session, and the failed write is reported.
+    std::signal(SIGPIPE, SIG_IGN);
+
     CLI::App app{"List, inspect and configure Norvane Pellion devices.", "pellionctl"};
     app.footer(footer);
     app.require_subcommand(1, 1);
@@ -114,7 +121,12 @@ int main(int argc, char **argv)
 
     try {
         run_command(cl, std::cout);
+        errno = 0;
         std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "pellionctl: cannot write the output: " << std::strerror(errno) << '\n';
+            return static_cast<int>(ExitCode::Internal);
+        }
         return static_cast<int>(ExitCode::Ok);
     } catch (const CliError &error) {
         const bool unreachable = error.code() == ExitCode::Unreachable;

@@ -98,9 +98,13 @@ bool file_exists(const std::string &path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
+// Where a run's standard output goes: a file the test reads, or a pipe
+// whose reader has gone, so that every write fails.
+enum class Output { File, ClosedPipe };
+
 // Runs pellionctl with the test's environment (PELLION_SERVICE_SOCKET set by
 // the fixture); kills it and fails the test if it has not ended after 15 s.
-RunResult pellionctl(const std::vector<std::string> &args)
+RunResult pellionctl(const std::vector<std::string> &args, Output output = Output::File)
 {
     char folder_pattern[] = "/tmp/pellionctl-run-XXXXXX";
     const std::string folder = ::mkdtemp(folder_pattern);
@@ -114,15 +118,24 @@ RunResult pellionctl(const std::vector<std::string> &args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    int pipe_ends[2] = {-1, -1};
+    if (output == Output::ClosedPipe) {
+        EXPECT_EQ(::pipe(pipe_ends), 0);
+        ::close(pipe_ends[0]);
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = output == Output::ClosedPipe
+                            ? pipe_ends[1]
+                            : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    if (output == Output::ClosedPipe)
+        ::close(pipe_ends[1]);
 
     RunResult run;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -138,6 +151,8 @@ RunResult pellionctl(const std::vector<std::string> &args)
     }
     if (WIFEXITED(status))
         run.code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.code = 128 + WTERMSIG(status);  // as a shell reports it
     run.out = read_file(out_path);
     run.err = read_file(err_path);
     ::unlink(out_path.c_str());
@@ -426,6 +441,18 @@ TEST_F(PellionctlTest, ServiceGoneOrHungIsUnreachable)
     EXPECT_EQ(run.code, 5);
     EXPECT_EQ(json::parse(run.out)["error"]["kind"], "unreachable");
     ::unsetenv("PELLION_CALL_TIMEOUT_MS");
+}
+
+TEST_F(PellionctlTest, AnOutputNobodyReadsIsReportedAfterTheCommandRan)
+{
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"list"}, {"--json", "show", "0/0"}, {"rename", "1", "Renamed"}}) {
+        SCOPED_TRACE(describe(args));
+        const RunResult run = pellionctl(args, Output::ClosedPipe);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, "pellionctl: cannot write the output: Broken pipe\n");
+    }
+    EXPECT_NE(ok({"list"}).find("Renamed"), std::string::npos);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 using ConsoleMirror = std::function<void(const QString &line)>;
 
 // Writes one line (a line break is added) to stdout, flushed, then mirrors it.
+// A failed write to stdout is dropped; the mirror gets the line all the same.
 void console_write_line(const QString &line);
 
 // Installs the receiver of every later line; an empty function removes it.
