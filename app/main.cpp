@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -30,6 +29,7 @@
 #include "debug_switch.h"
 #include "detail_rows.h"
 #include "device_listing.h"
+#include "device_tree_view.h"
 #include "device_tree_node.h"
 #include "modal_result.h"
 #include "modal_run.h"
@@ -123,6 +123,8 @@ TTMainForm::TTMainForm(const QStringList &arguments, QWidget *parent) : QMainWin
     RefreshTimer = new QTimer(this);
     RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
     RefreshTimer->setInterval(DefaultTimerInterval);
+    // 500 ms and 1000 ms as given, not within Qt's default 5 % slack.
+    RefreshTimer->setTimerType(Qt::PreciseTimer);
     connect(RefreshTimer, &QTimer::timeout, this, &TTMainForm::RefreshTimerTimer);
     RefreshTimer->start();
 
@@ -196,7 +198,7 @@ void TTMainForm::buildDevicePage()
     LeftPanel = makePanel(Splitter1, "LeftPanel");
     auto *leftFill = new QVBoxLayout(LeftPanel);
     leftFill->setContentsMargins(0, 0, 0, 0);
-    DeviceTreeview = new QTreeWidget(LeftPanel);
+    DeviceTreeview = new DeviceTreeView(LeftPanel);
     DeviceTreeview->setObjectName(QStringLiteral("DeviceTreeview"));
     DeviceTreeview->setHeaderHidden(true);
     DeviceTreeview->setColumnCount(1);
@@ -218,12 +220,13 @@ void TTMainForm::buildDevicePage()
     treePalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                          treePalette.color(QPalette::Inactive, QPalette::Text));
     DeviceTreeview->setPalette(treePalette);
-    // A right click opens the popup without touching the selection.
-    treeViewport_ = DeviceTreeview->viewport();
-    treeViewport_->installEventFilter(this);
     leftFill->addWidget(DeviceTreeview);
-    connect(DeviceTreeview, &QTreeWidget::itemClicked, this, &TTMainForm::DeviceTreeviewClick);
+    // Any click in the tree, on a node or not, reads the selected node.
+    connect(DeviceTreeview, &DeviceTreeView::treeClicked, this, &TTMainForm::DeviceTreeviewClick);
+    // The commands follow the selected node, which also changes when the
+    // current node moves without the selection (Ctrl+arrow keys).
     connect(DeviceTreeview, &QTreeWidget::itemSelectionChanged, this, &TTMainForm::ActionList1Update);
+    connect(DeviceTreeview, &QTreeWidget::currentItemChanged, this, &TTMainForm::ActionList1Update);
     connect(DeviceTreeview, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         ActionList1Update();
         DeviceTreeviewPopup->popup(DeviceTreeview->viewport()->mapToGlobal(at));
@@ -554,17 +557,4 @@ void TTMainForm::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
-}
-
-bool TTMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == treeViewport_) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-            || type == QEvent::MouseButtonDblClick) {
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
-                return true;  // the context menu event still follows
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "device_tree_view.h"
+
 class ConsoleWindow;
 class QAction;
 class QActionGroup;
@@ -54,7 +56,7 @@ public:
     QAction *SetModesAction = nullptr;
     QTimer *RefreshTimer = nullptr;
     QFrame *LeftPanel = nullptr;
-    QTreeWidget *DeviceTreeview = nullptr;
+    DeviceTreeView *DeviceTreeview = nullptr;
     QFrame *CenterPanel = nullptr;
     QSplitter *Splitter1 = nullptr;
     QTreeWidget *InterfaceDetailList = nullptr;
@@ -92,7 +94,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildButtonPanel();
@@ -108,6 +109,5 @@ private:
     void runCommand(QAction *action, void (TTMainForm::*handler)());
 
     ConsoleWindow *Console = nullptr;
-    QObject *treeViewport_ = nullptr;  // watched for right clicks
     bool shown_ = false;
 };

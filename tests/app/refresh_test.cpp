@@ -162,6 +162,7 @@ TEST_F(RefreshTest, TimerIntervalsFollowCreationShowAndTheFirstTick)
 {
     EXPECT_TRUE(form->RefreshTimer->isActive());
     EXPECT_EQ(form->RefreshTimer->interval(), 1000);
+    EXPECT_EQ(form->RefreshTimer->timerType(), Qt::PreciseTimer);  // no coarse slack
     form->show();
     EXPECT_EQ(form->RefreshTimer->interval(), 500);
     EXPECT_TRUE(form->RefreshTimer->isActive());

@@ -226,6 +226,67 @@ TEST_F(TreeBehaviour, AClickOnANodeFillsTheDetailList)
     EXPECT_EQ(rows_of(form->InterfaceDetailList).last(), "Device id=1");
 }
 
+TEST_F(TreeBehaviour, EveryClickInTheTreeReadsTheSelectedNode)
+{
+    enum class Where { ExpandButton, EmptySpace };
+    struct Case {
+        const char *name;
+        bool secondSelected;  // else nothing is selected
+        Where where;
+        std::vector<std::string> calls;  // of the refill; none leaves the rows alone
+    };
+    const std::vector<std::string> deviceView{"tw_identify_device", "tw_get_firmware_ean",
+                                              "tw_get_hardware_ean", "tw_get_serial_number",
+                                              "tw_get_firmware_version"};
+    const Case cases[] = {
+        {"expand button, another node selected", true, Where::ExpandButton, deviceView},
+        {"expand button, nothing selected", false, Where::ExpandButton, {}},
+        {"empty space, nothing selected", false, Where::EmptySpace, {}},
+        // A click on empty space clears the selection first.
+        {"empty space, another node selected", true, Where::EmptySpace, {}},
+    };
+    QTreeWidget *tree = form->DeviceTreeview;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        refresh();  // collapsed, nothing selected
+        form->InterfaceDetailList->clear();
+        if (c.secondSelected)
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centreOf(tree->topLevelItem(1)));
+        const QStringList rowsBefore = rows_of(form->InterfaceDetailList);
+        clearRecords();
+
+        const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+        const QPoint at = c.where == Where::ExpandButton
+                              ? QPoint(first.left() - tree->indentation() / 2, first.center().y())
+                              : QPoint(first.center().x(), tree->viewport()->height() - 4);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(tree->topLevelItem(0)->isExpanded(), c.where == Where::ExpandButton);
+        EXPECT_EQ(fake_api::call_names(), c.calls);
+        if (c.calls.empty())
+            EXPECT_EQ(rows_of(form->InterfaceDetailList), rowsBefore);
+        else
+            EXPECT_EQ(rows_of(form->InterfaceDetailList).last(), "Device id=1");
+    }
+}
+
+TEST_F(TreeBehaviour, CtrlArrowsMovingTheCurrentNodeUpdateTheCommands)
+{
+    QTreeWidget *tree = form->DeviceTreeview;
+    tree->expandAll();
+    // Second and its interface B0 selected, B0 current: B0 is the node acted on.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centreOf(tree->topLevelItem(1)));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centreOf(tree->topLevelItem(1)->child(0)));
+    ASSERT_TRUE(form->SetModesAction->isEnabled());
+
+    QTest::keyClick(tree, Qt::Key_Up, Qt::ControlModifier);  // current: Second, still selected
+    EXPECT_EQ(tree->selectedItems().size(), 2);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+    EXPECT_FALSE(form->SetModesAction->isEnabled());
+    QTest::keyClick(tree, Qt::Key_Down, Qt::ControlModifier);  // back to B0
+    EXPECT_TRUE(form->SetModesAction->isEnabled());
+}
+
 TEST_F(TreeBehaviour, TheSelectionIsNotShownWithoutFocus)
 {
     const QPalette palette = form->DeviceTreeview->palette();
