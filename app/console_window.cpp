@@ -15,6 +15,7 @@ ConsoleWindow::ConsoleWindow(QWidget *owner) : QPlainTextEdit(owner)
     setWindowFlags(Qt::Window);
     setWindowTitle(QStringLiteral("Console"));
     setObjectName(QStringLiteral("ConsoleWindow"));
+    setAccessibleName(QStringLiteral("Console"));
     // Closing the console must never end the program with it.
     setAttribute(Qt::WA_QuitOnClose, false);
     setReadOnly(true);

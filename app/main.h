@@ -96,6 +96,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static constexpr int DefaultTimerInterval = 1000;  // from creation and after the first tick
+    static constexpr int ShowTimerInterval = 500;      // from showing to the first tick
+
+    // Construction (main_widgets.cpp).
     void buildButtonPanel();
     void buildDevicePage();
     void buildDebugPage();

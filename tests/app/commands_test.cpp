@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include "EthModeSetForm.h"
-#include "RenameForm.h"
+#include "eth_mode_set_form.h"
+#include "rename_form.h"
 #include "modal_run.h"
 #include "window_fixture.h"
 

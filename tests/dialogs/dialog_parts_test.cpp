@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "LabelledEdit.h"
-#include "RadioGroup.h"
+#include "labelled_edit.h"
+#include "radio_group.h"
 #include "dialog_test.h"
 #include "error_message.h"
 #include "modal_run.h"

@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include "EthModeSetForm.h"
-#include "RenameForm.h"
+#include "eth_mode_set_form.h"
+#include "rename_form.h"
 
 namespace {
 

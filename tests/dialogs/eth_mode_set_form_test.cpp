@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "EthModeSetForm.h"
-#include "RadioGroup.h"
+#include "eth_mode_set_form.h"
+#include "radio_group.h"
 #include "dialog_test.h"
 #include "modal_result.h"
 

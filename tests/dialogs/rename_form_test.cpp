@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "LabelledEdit.h"
-#include "RenameForm.h"
+#include "labelled_edit.h"
+#include "rename_form.h"
 #include "dialog_test.h"
 #include "modal_result.h"
 

@@ -8,8 +8,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "EthModeSetForm.h"
-#include "RenameForm.h"
+#include "eth_mode_set_form.h"
+#include "rename_form.h"
 #include "main.h"
 #include "modal_run.h"
 #include "modal_watchdog.h"

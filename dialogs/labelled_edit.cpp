@@ -1,4 +1,4 @@
-#include "LabelledEdit.h"
+#include "labelled_edit.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -7,6 +7,8 @@ LabelledEdit::LabelledEdit(const QString &labelText, QWidget *parent)
     : QLineEdit(parent), EditLabel(new QLabel(labelText, parent))
 {
     EditLabel->setBuddy(this);
+    // Assistive technology names the edit by its label, without the colon.
+    setAccessibleName(labelText.endsWith(QLatin1Char(':')) ? labelText.chopped(1) : labelText);
     placeLabel();
 }
 

@@ -1,4 +1,4 @@
-#include "EthModeSetForm.h"
+#include "eth_mode_set_form.h"
 
 #include <iterator>
 
@@ -10,7 +10,7 @@
 #include <QShowEvent>
 #include <QStringList>
 
-#include "RadioGroup.h"
+#include "radio_group.h"
 #include "error_message.h"
 #include "form_setup.h"
 #include "modal_result.h"

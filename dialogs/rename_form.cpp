@@ -1,10 +1,10 @@
-#include "RenameForm.h"
+#include "rename_form.h"
 
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
 
-#include "LabelledEdit.h"
+#include "labelled_edit.h"
 #include "form_setup.h"
 #include "modal_result.h"
 

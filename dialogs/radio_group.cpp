@@ -1,4 +1,4 @@
-#include "RadioGroup.h"
+#include "radio_group.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
