@@ -1,16 +1,14 @@
 #include "config/config_parser.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <map>
+#include <cstring>
+#include <fcntl.h>
 #include <set>
-#include <sstream>
+#include <unistd.h>
 
-#include <toml++/toml.h>
-
-#include "devices/fault_injection.h"
-#include "config/toml_text_guard.h"
+#include "config/fault_config.h"
+#include "config/toml_reading.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -20,55 +18,17 @@ namespace {
 
 constexpr std::string_view kTypeNames[] = {"T1", "T1S", "T", "CAN", "CAN_FD", "CAN_XL", "LIN"};
 
-// A problem at a line of the file; turned into the one message at the top.
-struct ConfigProblem {
-    uint32_t line;
-    std::string message;
-};
-
-uint32_t line_of(const toml::node &node)
+// "0x0786": mode words are written in hex in every message.
+std::string mode_word_text(uint16_t mode)
 {
-    return node.source().begin.line;
+    char word[8];
+    std::snprintf(word, sizeof word, "0x%04X", mode);
+    return word;
 }
 
-[[noreturn]] void fail(const toml::node &node, std::string message)
+uint64_t read_unsigned(const toml::node &node, std::string_view key, int64_t max)
 {
-    throw ConfigProblem{line_of(node), std::move(message)};
-}
-
-void reject_unknown_keys(const toml::table &table, std::initializer_list<std::string_view> known, std::string_view where)
-{
-    for (const auto &[key, value] : table) {
-        if (std::find(known.begin(), known.end(), key.str()) == known.end())
-            fail(value, "unknown key \"" + std::string(key.str()) + "\" in " + std::string(where));
-    }
-}
-
-const toml::node &required(const toml::table &table, std::string_view key, std::string_view where)
-{
-    const toml::node *node = table.get(key);
-    if (!node)
-        fail(table, std::string(where) + " lacks the key \"" + std::string(key) + "\"");
-    return *node;
-}
-
-std::string read_string(const toml::node &node, std::string_view key)
-{
-    const auto *value = node.as_string();
-    if (!value)
-        fail(node, "\"" + std::string(key) + "\" must be a string");
-    return value->get();
-}
-
-uint64_t read_unsigned(const toml::node &node, std::string_view key, uint64_t max)
-{
-    const auto *value = node.as_integer();
-    if (!value)
-        fail(node, "\"" + std::string(key) + "\" must be an integer");
-    const int64_t number = value->get();
-    if (number < 0 || static_cast<uint64_t>(number) > max)
-        fail(node, "\"" + std::string(key) + "\" is out of range (0 to " + std::to_string(max) + ")");
-    return static_cast<uint64_t>(number);
+    return static_cast<uint64_t>(read_integer(node, key, 0, max));
 }
 
 std::string read_name(const toml::node &node, std::string_view key)
@@ -76,17 +36,9 @@ std::string read_name(const toml::node &node, std::string_view key)
     std::string name = read_string(node, key);
     switch (check_name(name)) {
     case TW_STATUS_SUCCESS: return name;
-    case TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT: fail(node, "\"" + std::string(key) + "\" is longer than 63 bytes");
-    default: fail(node, "\"" + std::string(key) + "\" must be 1 to 63 characters without control characters");
+    case TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT: fail_at(node, "\"" + std::string(key) + "\" is longer than 63 bytes");
+    default: fail_at(node, "\"" + std::string(key) + "\" must be 1 to 63 characters without control characters");
     }
-}
-
-const toml::array &read_table_array(const toml::node &node, std::string_view key)
-{
-    const auto *array = node.as_array();
-    if (!array || !array->is_array_of_tables())
-        fail(node, "\"" + std::string(key) + "\" must be an array of tables ([[" + std::string(key) + "]])");
-    return *array;
 }
 
 // partner = { mode = <word>, serial = <number> }: a simulated far end of the
@@ -95,15 +47,15 @@ LinkPartner read_partner(const toml::node &node, Ttw_interface_type type, const 
 {
     const auto *table = node.as_table();
     if (!table)
-        fail(node, "\"partner\" must be a table like { mode = 0x0786, serial = 100 }");
+        fail_at(node, "\"partner\" must be a table like { mode = 0x0786, serial = 100 }");
     if (!is_ethernet_type(type))
-        fail(node, "a " + type_name + " interface cannot have a link partner");
+        fail_at(node, "a " + type_name + " interface cannot have a link partner");
     reject_unknown_keys(*table, {"mode", "serial"}, "a link partner");
     LinkPartner partner;
     const toml::node &mode_node = required(*table, "mode", "a link partner");
     partner.mode = static_cast<uint16_t>(read_unsigned(mode_node, "mode", 0xFFFF));
     if (check_mode_word(type, partner.mode) != TW_STATUS_SUCCESS)
-        fail(mode_node, "mode word " + std::to_string(partner.mode) + " is not valid for a " + type_name + " interface");
+        fail_at(mode_node, "mode word " + mode_word_text(partner.mode) + " is not valid for a " + type_name + " interface");
     if (const toml::node *serial_node = table->get("serial"))
         partner.serial = read_unsigned(*serial_node, "serial", INT64_MAX);
     return partner;
@@ -117,16 +69,12 @@ SimInterface read_interface(const toml::table &table)
     const toml::node &type_node = required(table, "type", "an interface");
     const std::string type_name = read_string(type_node, "type");
     if (!interface_type_from_name(type_name, port.type))
-        fail(type_node, "interface type \"" + type_name + "\" is not one of T1, T1S, T, CAN, CAN_FD, CAN_XL, LIN");
+        fail_at(type_node, "interface type \"" + type_name + "\" is not one of T1, T1S, T, CAN, CAN_FD, CAN_XL, LIN");
     port.configured_mode = default_mode_word(port.type);
     if (const toml::node *mode_node = table.get("mode")) {
         const auto mode = static_cast<uint16_t>(read_unsigned(*mode_node, "mode", 0xFFFF));
         if (check_mode_word(port.type, mode) != TW_STATUS_SUCCESS)
-        {
-            char word[8];
-            std::snprintf(word, sizeof word, "0x%04X", mode);
-            fail(*mode_node, "mode word " + std::string(word) + " is not valid for a " + type_name + " interface");
-        }
+            fail_at(*mode_node, "mode word " + mode_word_text(mode) + " is not valid for a " + type_name + " interface");
         port.configured_mode = mode;
     }
     if (const toml::node *partner_node = table.get("partner"))
@@ -144,14 +92,14 @@ SimDevice read_device(const toml::table &table)
     const toml::node &version_node = required(table, "firmware_version", "a device");
     device.firmware_version = read_string(version_node, "firmware_version");
     if (device.firmware_version.empty() || device.firmware_version.size() > 255 || !is_valid_utf8(device.firmware_version))
-        fail(version_node, "\"firmware_version\" must be 1 to 255 bytes of UTF-8");
+        fail_at(version_node, "\"firmware_version\" must be 1 to 255 bytes of UTF-8");
     device.firmware_ean = read_unsigned(required(table, "firmware_ean", "a device"), "firmware_ean", INT64_MAX);
     device.hardware_ean = read_unsigned(required(table, "hardware_ean", "a device"), "hardware_ean", INT64_MAX);
     if (const toml::node *interfaces = table.get("interface")) {
-        for (const toml::node &entry : read_table_array(*interfaces, "interface"))
+        for (const toml::node &entry : read_table_array(*interfaces, "device.interface"))
             device.interfaces.push_back(read_interface(*entry.as_table()));
         if (device.interfaces.size() > 0xFFFF)
-            fail(*interfaces, "a device has at most 65535 interfaces");
+            fail_at(*interfaces, "a device has at most 65535 interfaces");
     }
     return device;
 }
@@ -160,7 +108,7 @@ InterfaceRef read_cable_end(const toml::node &node, const DeviceSet &devices, st
 {
     const auto *table = node.as_table();
     if (!table)
-        fail(node, "cable end \"" + std::string(key) + "\" must be a table like { serial = 123, interface = 0 }");
+        fail_at(node, "cable end \"" + std::string(key) + "\" must be a table like { serial = 123, interface = 0 }");
     reject_unknown_keys(*table, {"serial", "interface"}, "a cable end");
     const uint64_t serial = read_unsigned(required(*table, "serial", "a cable end"), "serial", INT64_MAX);
     const size_t index = read_unsigned(required(*table, "interface", "a cable end"), "interface", 0xFFFF);
@@ -168,13 +116,13 @@ InterfaceRef read_cable_end(const toml::node &node, const DeviceSet &devices, st
         if (devices[d].serial != serial)
             continue;
         if (index >= devices[d].interfaces.size())
-            fail(node, "device " + std::to_string(serial) + " has no interface " + std::to_string(index));
+            fail_at(node, "device " + std::to_string(serial) + " has no interface " + std::to_string(index));
         if (!is_ethernet_type(devices[d].interfaces[index].type))
-            fail(node, "interface " + std::to_string(index) + " of device " + std::to_string(serial) +
+            fail_at(node, "interface " + std::to_string(index) + " of device " + std::to_string(serial) +
                            " is not Ethernet and cannot be cabled");
         return InterfaceRef{d, index};
     }
-    fail(node, "no device has the serial number " + std::to_string(serial));
+    fail_at(node, "no device has the serial number " + std::to_string(serial));
 }
 
 void read_cable(const toml::table &table, DeviceSet &devices)
@@ -183,11 +131,11 @@ void read_cable(const toml::table &table, DeviceSet &devices)
     const InterfaceRef a = read_cable_end(required(table, "a", "a cable"), devices, "a");
     const InterfaceRef b = read_cable_end(required(table, "b", "a cable"), devices, "b");
     if (a == b)
-        fail(table, "a cable cannot connect an interface to itself");
+        fail_at(table, "a cable cannot connect an interface to itself");
     SimInterface &end_a = devices[a.device].interfaces[a.interface_];
     SimInterface &end_b = devices[b.device].interfaces[b.interface_];
     if (end_a.cable || end_b.cable || end_a.partner || end_b.partner)
-        fail(table, "an interface can have only one cable or link partner");
+        fail_at(table, "an interface can have only one cable or link partner");
     end_a.cable = b;
     end_b.cable = a;
 }
@@ -201,16 +149,40 @@ DeviceSet read_config(const toml::table &root)
         for (const toml::node &entry : read_table_array(*entries, "device")) {
             devices.push_back(read_device(*entry.as_table()));
             if (!serials.insert(devices.back().serial).second)
-                fail(entry, "the serial number " + std::to_string(devices.back().serial) + " is used twice");
+                fail_at(entry, "the serial number " + std::to_string(devices.back().serial) + " is used twice");
         }
         if (devices.size() > 0xFFFF)
-            fail(*entries, "at most 65535 devices");
+            fail_at(*entries, "at most 65535 devices");
     }
     if (const toml::node *cables = root.get("cable")) {
         for (const toml::node &entry : read_table_array(*cables, "cable"))
             read_cable(*entry.as_table(), devices);
     }
     return devices;
+}
+
+// The whole file, or false with the reason: a folder or any file whose
+// reading fails part way is refused, never taken for an empty configuration.
+bool read_whole_file(const std::string &path, std::string &text, std::string &problem)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            problem = std::strerror(errno);
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return got == 0;
 }
 
 } // namespace
@@ -229,39 +201,28 @@ bool interface_type_from_name(std::string_view name, Ttw_interface_type &type)
 ConfigResult parse_config(std::string_view text, std::string_view file_name)
 {
     ConfigResult result;
-    const std::string label(file_name);
-    if (const size_t line = first_unsafe_toml_line(text)) {
-        result.error = label + ":" + std::to_string(line) + ": " + std::string(kUnsafeTomlProblem);
-        return result;
-    }
     try {
-        const toml::table root = toml::parse(text, label);
+        const toml::table root = parse_toml(text, file_name);
         result.devices = read_config(root);
         if (const toml::node *faults = root.get("faults")) {
             if (!faults->is_table())
-                throw ConfigProblem{line_of(*faults), "\"faults\" must be a table ([faults])"};
-            result.faults = parse_fault_injection(*faults->as_table());
+                fail_at(*faults, "\"faults\" must be a table ([faults])");
+            result.faults = read_faults_table(*faults->as_table());
         }
-    } catch (const FaultConfigError &problem) {
-        result.error = label + ":" + std::to_string(problem.line()) + ": " + problem.what();
-    } catch (const toml::parse_error &error) {
-        result.error = label + ":" + std::to_string(error.source().begin.line) + ": " + std::string(error.description());
-    } catch (const ConfigProblem &problem) {
-        result.error = label + ":" + std::to_string(problem.line) + ": " + problem.message;
+    } catch (const TomlError &problem) {
+        result.error = std::string(file_name) + ":" + std::to_string(problem.line()) + ": " + problem.what();
     }
     return result;
 }
 
 ConfigResult load_config_file(const std::string &path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    if (file)
-        text << file.rdbuf();
-    if (!file || file.bad()) {
+    std::string text;
+    std::string problem;
+    if (!read_whole_file(path, text, problem)) {
         ConfigResult result;
-        result.error = path + ": cannot read the configuration file";
+        result.error = path + ": cannot read the configuration file: " + problem;
         return result;
     }
-    return parse_config(text.str(), path);
+    return parse_config(text, path);
 }

@@ -1,6 +1,7 @@
 // Faults the service injects on purpose, for tests that need a slow, failing
 // or disconnecting service without mocking the socket. Configured in the
-// [faults] table of the config; empty (no faults) by default.
+// [faults] table of the config (read by config/fault_config.h); empty (no
+// faults) by default.
 //
 //   [faults]
 //   drop_connection_after = 3            # answer 3 requests per connection, drop at the 4th
@@ -18,10 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <vector>
-
-#include <toml++/toml.h>
 
 #include "protocol/messages.h"
 #include "tidewell/types.h"
@@ -53,19 +51,3 @@ struct FaultInjection {
     // dropped instead of answering the next one.
     bool drops_connection(uint32_t answered) const;
 };
-
-// A problem in the [faults] table, with the config line it sits on (0 unknown).
-class FaultConfigError : public std::runtime_error {
-public:
-    FaultConfigError(const std::string &message, uint32_t line)
-        : std::runtime_error(message), line_(line)
-    {
-    }
-    uint32_t line() const { return line_; }
-
-private:
-    uint32_t line_;
-};
-
-// Reads the [faults] table; throws FaultConfigError naming the problem.
-FaultInjection parse_fault_injection(const toml::table &faults);

@@ -10,6 +10,15 @@
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
 
+namespace {
+
+// A real device blinks for a few seconds when asked to identify itself. A
+// simulated one has nothing to blink: the log line, with the time a real one
+// would take, is what a user watching the service sees.
+constexpr int kIdentifySeconds = 3;
+
+} // namespace
+
 SimulatedBackend::SimulatedBackend(DeviceSet devices) : devices_(std::move(devices)) {}
 
 void SimulatedBackend::replace_devices(DeviceSet devices)
@@ -207,10 +216,8 @@ Ttw_status SimulatedBackend::identify_device(uint16_t device)
     SimDevice *found = nullptr;
     if (const Ttw_status status = find(device, found))
         return status;
-    identifying_.expire(IdentifyState::Clock::now());
-    identifying_.start(found->serial, std::nullopt, IdentifyState::Clock::now());
-    log_event("device " + std::to_string(found->serial) + " identifying for " +
-              std::to_string(IdentifyState::kDuration.count()) + " s");
+    log_event("device " + std::to_string(found->serial) + " identifying for " + std::to_string(kIdentifySeconds) +
+              " s");
     return TW_STATUS_SUCCESS;
 }
 
@@ -219,9 +226,7 @@ Ttw_status SimulatedBackend::identify_interface(uint16_t device, uint16_t interf
     SimInterface *found = nullptr;
     if (const Ttw_status status = find(device, interface_, found))
         return status;
-    identifying_.expire(IdentifyState::Clock::now());
-    identifying_.start(devices_[device].serial, interface_, IdentifyState::Clock::now());
     log_event("interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
-              " identifying for " + std::to_string(IdentifyState::kDuration.count()) + " s");
+              " identifying for " + std::to_string(kIdentifySeconds) + " s");
     return TW_STATUS_SUCCESS;
 }

@@ -4,7 +4,6 @@
 
 #include "devices/device_backend.h"
 #include "devices/device_model.h"
-#include "devices/identify_state.h"
 
 class SimulatedBackend : public DeviceBackend {
 public:
@@ -56,5 +55,4 @@ private:
     void log_link(uint16_t device, uint16_t interface_);
 
     DeviceSet devices_;
-    IdentifyState identifying_;
 };

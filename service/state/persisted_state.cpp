@@ -2,9 +2,7 @@
 
 #include <sstream>
 
-#include <toml++/toml.h>
-
-#include "config/toml_text_guard.h"
+#include "config/toml_reading.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
 
@@ -41,72 +39,55 @@ std::string format_state(const PersistedState &state)
 
 namespace {
 
-struct StateProblem {
-    std::string message;
-};
-
-int64_t integer_in(const toml::table &table, std::string_view key, int64_t max)
-{
-    const auto value = table[key].value<int64_t>();
-    if (!value || *value < 0 || *value > max)
-        throw StateProblem{"\"" + std::string(key) + "\" missing or out of range"};
-    return *value;
-}
-
 std::optional<std::string> optional_name(const toml::table &table)
 {
     const toml::node *node = table.get("name");
     if (!node)
         return std::nullopt;
-    if (!node->is_string())
-        throw StateProblem{"\"name\" is not a string"};
-    return node->as_string()->get();
+    return read_string(*node, "name");
 }
 
-const toml::array *table_array(const toml::table &table, std::string_view key)
+// The entries of an array of tables that may be missing.
+const toml::array *optional_table_array(const toml::table &table, std::string_view key, std::string_view header)
 {
     const toml::node *node = table.get(key);
-    if (!node)
-        return nullptr;
-    if (!node->is_array_of_tables())
-        throw StateProblem{"\"" + std::string(key) + "\" is not an array of tables"};
-    return node->as_array();
+    return node ? &read_table_array(*node, header) : nullptr;
+}
+
+void read_interface_state(const toml::table &entry, DeviceState &device)
+{
+    const int64_t index = read_integer(required(entry, "index", "an interface"), "index", 0, 0xFFFF);
+    InterfaceState &port = device.interfaces[static_cast<uint16_t>(index)];
+    port.name = optional_name(entry);
+    if (const toml::node *mode = entry.get("mode"))
+        port.mode = static_cast<uint16_t>(read_integer(*mode, "mode", 0, 0xFFFF));
 }
 
 } // namespace
 
 std::optional<PersistedState> parse_state(std::string_view text, std::string &problem)
 {
-    if (const size_t line = first_unsafe_toml_line(text)) {
-        problem = "line " + std::to_string(line) + ": " + std::string(kUnsafeTomlProblem);
-        return std::nullopt;
-    }
     try {
-        const toml::table root = toml::parse(text);
-        if (root["format"].value<int64_t>() != 1)
-            throw StateProblem{"unknown or missing \"format\""};
+        const toml::table root = parse_toml(text, "state");
+        const toml::node *format = root.get("format");
+        if (!format || !format->is_integer() || format->as_integer()->get() != 1)
+            throw TomlError("unknown or missing \"format\"", format ? line_of(*format) : 1);
         PersistedState state;
-        if (const toml::array *devices = table_array(root, "device")) {
+        if (const toml::array *devices = optional_table_array(root, "device", "device")) {
             for (const toml::node &node : *devices) {
                 const toml::table &entry = *node.as_table();
-                DeviceState &device = state[static_cast<uint64_t>(integer_in(entry, "serial", INT64_MAX))];
+                const int64_t serial = read_integer(required(entry, "serial", "a device"), "serial", 0, INT64_MAX);
+                DeviceState &device = state[static_cast<uint64_t>(serial)];
                 device.name = optional_name(entry);
-                if (const toml::array *interfaces = table_array(entry, "interface")) {
-                    for (const toml::node &port_node : *interfaces) {
-                        const toml::table &port_entry = *port_node.as_table();
-                        InterfaceState &port = device.interfaces[static_cast<uint16_t>(integer_in(port_entry, "index", 0xFFFF))];
-                        port.name = optional_name(port_entry);
-                        if (port_entry.contains("mode"))
-                            port.mode = static_cast<uint16_t>(integer_in(port_entry, "mode", 0xFFFF));
-                    }
+                if (const toml::array *interfaces = optional_table_array(entry, "interface", "device.interface")) {
+                    for (const toml::node &port_node : *interfaces)
+                        read_interface_state(*port_node.as_table(), device);
                 }
             }
         }
         return state;
-    } catch (const toml::parse_error &error) {
-        problem = "line " + std::to_string(error.source().begin.line) + ": " + std::string(error.description());
-    } catch (const StateProblem &error) {
-        problem = error.message;
+    } catch (const TomlError &error) {
+        problem = "line " + std::to_string(error.line()) + ": " + error.what();
     }
     return std::nullopt;
 }

@@ -167,7 +167,7 @@ TEST(ServiceFaults, BrokenFaultTableStopsTheStart)
     ServiceFixture service(kTwoDevices + "[faults]\n[[faults.delay]]\noperation = \"tw_nap\"\nmilliseconds = 5\n");
     EXPECT_NE(service.run_until_exit(), 0);
     const auto operation_line = std::count(kTwoDevices.begin(), kTwoDevices.end(), '\n') + 3;
-    EXPECT_NE(service.log().find("config.toml:" + std::to_string(operation_line) + ": unknown operation 'tw_nap'"),
+    EXPECT_NE(service.log().find("config.toml:" + std::to_string(operation_line) + ": unknown operation \"tw_nap\""),
               std::string::npos)
         << service.log();
 }

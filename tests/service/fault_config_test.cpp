@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "devices/fault_injection.h"
+#include "config/fault_config.h"
+#include "config/toml_reading.h"
 
 namespace {
 
@@ -10,8 +11,8 @@ using protocol::Operation;
 
 FaultInjection parse(const std::string &text)
 {
-    const toml::table config = toml::parse(text);
-    return parse_fault_injection(*config["faults"].as_table());
+    const toml::table config = parse_toml(text, "test.toml");
+    return read_faults_table(*config["faults"].as_table());
 }
 
 protocol::Request request(Operation op, uint16_t device = 0, uint16_t interface_ = 0)
@@ -76,27 +77,28 @@ TEST(FaultInjection, RefusesBrokenTablesNamingTheLine)
         uint32_t line;
     };
     const Case cases[] = {
-        {"[faults]\nsurprise = 1\n", "unknown key 'surprise'", 2},
-        {"[faults]\ndrop_connection_after = -1\n", "'drop_connection_after' must be", 2},
-        {"[faults]\ndrop_connection_after = \"3\"\n", "'drop_connection_after' must be", 2},
-        {"[faults]\n[[faults.delay]]\noperation = \"tw_fly\"\nmilliseconds = 1\n", "unknown operation 'tw_fly'", 3},
-        {"[faults]\n[[faults.delay]]\noperation = \"tw_scan_for_devices\"\n", "missing key 'milliseconds'", 2},
+        {"[faults]\nsurprise = 1\n", "unknown key \"surprise\" in the [faults] table", 2},
+        {"[faults]\ndrop_connection_after = -1\n", "\"drop_connection_after\" is out of range", 2},
+        {"[faults]\ndrop_connection_after = \"3\"\n", "\"drop_connection_after\" must be an integer", 2},
+        {"[faults]\n[[faults.delay]]\noperation = \"tw_fly\"\nmilliseconds = 1\n", "unknown operation \"tw_fly\"", 3},
+        {"[faults]\n[[faults.delay]]\noperation = \"tw_scan_for_devices\"\n",
+         "a [[faults.delay]] entry lacks the key \"milliseconds\"", 2},
         {"[faults]\n[[faults.delay]]\noperation = \"tw_scan_for_devices\"\nmilliseconds = 600000\n",
-         "'milliseconds' must be", 4},
+         "\"milliseconds\" is out of range (0 to 60000)", 4},
         {"[faults]\n[[faults.status]]\noperation = \"tw_scan_for_devices\"\nstatus = \"TW_STATUS_NOPE\"\n",
-         "unknown status 'TW_STATUS_NOPE'", 4},
+         "unknown status \"TW_STATUS_NOPE\"", 4},
         {"[faults]\n[[faults.status]]\noperation = \"tw_scan_for_devices\"\nstatus = \"TW_STATUS_SUCCESS\"\n",
          "a forced status must be a failure", 4},
         {"[faults]\n[[faults.status]]\noperation = \"tw_get_num_interfaces\"\nstatus = 11\ndevice = 70000\n",
-         "'device' must be", 5},
-        {"[faults]\ndelay = 5\n", "must be an array of tables", 2},
+         "\"device\" is out of range", 5},
+        {"[faults]\ndelay = 5\n", "\"delay\" must be an array of tables ([[faults.delay]])", 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         try {
             parse(c.text);
             ADD_FAILURE() << "accepted";
-        } catch (const FaultConfigError &error) {
+        } catch (const TomlError &error) {
             EXPECT_NE(std::string(error.what()).find(c.problem), std::string::npos) << error.what();
             EXPECT_EQ(error.line(), c.line);
         }
