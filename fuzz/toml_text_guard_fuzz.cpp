@@ -6,9 +6,8 @@
 // input with every non-ASCII byte replaced by '@', a character TOML allows in
 // strings and comments and nowhere else. On that all-ASCII text the parser
 // shows where the stand-ins sit:
-//   - guard accepts, parser stops at a stand-in: the guard let a non-ASCII
-//     byte through outside a string (unless it follows a backslash, where the
-//     parser reports an unknown escape inside the string);
+//   - guard accepts, parser stops at a stand-in and names it: the guard let
+//     a non-ASCII byte through outside a string;
 //   - parser accepts, guard refused bare text: the guard lost track of a
 //     string the parser read;
 //   - both accept: the stand-ins in the parsed string values are exactly the
@@ -112,8 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (scan.unsafe_line == 0) {
             const size_t at = offset_of(stand_in, error.source().begin.line, error.source().begin.column);
             const bool at_stand_in = at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80;
-            const bool escaped = at > 0 && at < text.size() && text[at - 1] == '\\';
-            if (at_stand_in && !escaped)
+            // Inside a string the parser also stops after an escape, at
+            // whatever byte follows; only a complaint about the stand-in
+            // itself, outside an escape, means it was read as bare text.
+            const std::string_view problem = error.description();
+            const bool names_stand_in = problem.find("'@'") != std::string_view::npos;
+            const bool in_escape = problem.find("escape sequence") != std::string_view::npos ||
+                                   problem.find("hex digit") != std::string_view::npos;
+            if (at_stand_in && names_stand_in && !in_escape)
                 disagree("the guard let a non-ASCII byte through where the parser reads no string");
         }
     }

@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -35,6 +36,9 @@ void raise_descriptor_limit()
 
 int main(int argc, char **argv)
 {
+    // A write to a vanished client, or to a log or console pipe whose reader
+    // is gone, fails with EPIPE instead of ending the service; logging carries on.
+    std::signal(SIGPIPE, SIG_IGN);
     const OptionsResult parsed = parse_service_options(argc, argv);
     if (parsed.exit_now)
         return parsed.exit_code;

@@ -51,6 +51,8 @@ private:
     }
     bool starts_with(std::string_view s) const { return text_.substr(i_, s.size()) == s; }
     bool at_newline() const { return byte() == '\n' || (byte() == '\r' && byte(1) == '\n'); }
+    // A carriage return is only allowed before a line feed; the parser stops at any other.
+    bool at_lone_carriage_return() const { return byte() == '\r' && byte(1) != '\n'; }
 
     [[noreturn]] void refuse(UnsafeTomlPlace place)
     {
@@ -97,6 +99,8 @@ private:
     {
         ++i_;
         for (; !at_end() && byte() != '\n'; ++i_) {
+            if (at_lone_carriage_return())
+                lost();
             if (byte() >= 0x80)
                 ++result_.in_comments;
         }
@@ -303,7 +307,7 @@ private:
         const unsigned char quote = byte();
         ++i_;
         for (;;) {
-            if (at_end() || at_newline())
+            if (at_end() || byte() == '\n' || byte() == '\r')
                 lost();
             const unsigned char c = byte();
             if (c == quote) {
@@ -312,7 +316,7 @@ private:
             }
             if (quote == '"' && c == '\\') {
                 ++i_;  // the escaped byte is content, whatever it is
-                if (at_end() || at_newline())
+                if (at_end() || byte() == '\n' || byte() == '\r')
                     lost();
             }
             if (byte() >= 0x80) {
@@ -343,7 +347,7 @@ private:
     {
         i_ += 3;
         for (;;) {
-            if (at_end())
+            if (at_end() || at_lone_carriage_return())
                 lost();
             if (byte() == '\'') {
                 if (closes_multi_line('\''))
@@ -366,7 +370,7 @@ private:
         i_ += 3;
         bool trimming = false;  // after a line-ending backslash
         for (;;) {
-            if (at_end())
+            if (at_end() || at_lone_carriage_return())
                 lost();
             const unsigned char c = byte();
             if (c == '"') {

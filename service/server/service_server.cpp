@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,8 +22,10 @@ constexpr size_t kMaxClients = 1000;
 constexpr size_t kFramesPerTurn = 16;
 // Input kept before a client must wait for its frames to be handled.
 constexpr size_t kMaxBufferedInput = 16 * 1024;
-// A client that lets this many reply bytes pile up is not reading: dropped.
-constexpr size_t kMaxBufferedOutput = 256 * 1024;
+// A client's requests are read only while none of its replies are pending, so
+// at most one turn's replies wait for it. A client that has not taken them
+// within this time is not reading: dropped, so it holds no connection slot.
+constexpr std::chrono::seconds kReplyDrainTime{5};
 // How long a stop waits for clients to take the answers owed to them.
 constexpr std::chrono::seconds kStopGrace{5};
 // Poll entries before the clients': signal pipe, listening socket, state writer.
@@ -40,6 +43,8 @@ struct ServiceServer::Client {
     bool closing = false;  // close once output is sent
     // An injected delay: the output waits until then.
     std::chrono::steady_clock::time_point hold_until{};
+    // When the replies in `output` were first left unsent; unset while none are.
+    std::optional<std::chrono::steady_clock::time_point> replies_pending_since;
     bool closed = false;
 
     Client(int fd_, uint64_t number_, std::string label_, DeviceBackend &backend, uint16_t min_version)
@@ -77,12 +82,15 @@ void ServiceServer::run()
         auto wake_at = std::chrono::steady_clock::time_point::max();
         for (auto &client : clients_) {
             short events = 0;
-            if (now < client->hold_until)
+            if (now < client->hold_until) {
                 wake_at = std::min(wake_at, client->hold_until);
-            else if (!client->output.empty())
+            } else if (!client->output.empty()) {
                 events |= POLLOUT;
-            else if (!client->closing && !stopping_ && client->input.size() < kMaxBufferedInput)
+                if (client->replies_pending_since)
+                    wake_at = std::min(wake_at, *client->replies_pending_since + kReplyDrainTime);
+            } else if (!client->closing && !stopping_ && client->input.size() < kMaxBufferedInput) {
                 events |= POLLIN;
+            }
             if (client->output.empty() && !client->closing && !stopping_ && !client->session.waiting_for_write() &&
                 ClientSession::has_frame(client->input))
                 work_waiting = true;
@@ -91,7 +99,8 @@ void ServiceServer::run()
         }
         int timeout = work_waiting ? 0 : (accept_paused_ || stopping_ ? 100 : -1);
         if (wake_at != std::chrono::steady_clock::time_point::max()) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count();
+            const auto wait =
+                std::max<std::chrono::milliseconds::rep>(0, std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count());
             timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
         }
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
@@ -202,7 +211,12 @@ void ServiceServer::serve(Client &client, short revents)
         }
         if (sent > 0)
             client.output.erase(client.output.begin(), client.output.begin() + sent);
-        if (client.output.size() > kMaxBufferedOutput) {
+        const auto now = std::chrono::steady_clock::now();
+        if (client.output.empty())
+            client.replies_pending_since.reset();
+        else if (!client.replies_pending_since)
+            client.replies_pending_since = now;
+        else if (now - *client.replies_pending_since >= kReplyDrainTime) {
             close_client(client, "does not read its replies; dropped");
             return;
         }

@@ -30,7 +30,6 @@ bool install_signal_pipe()
     action.sa_flags = SA_RESTART;
     for (const int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Turns SIGTERM, SIGINT and SIGHUP into bytes on a pipe that the event loop
-// polls, so no work happens inside a signal handler. SIGPIPE is ignored: a
-// client that vanishes is noticed by the failing write instead.
+// polls, so no work happens inside a signal handler. (SIGPIPE is ignored from
+// the first line of main on.)
 #pragma once
 
 // Installs the handlers; false when the pipe cannot be made.

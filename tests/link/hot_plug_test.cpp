@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -111,6 +112,25 @@ TEST(HotPlug, BrokenConfigOnReloadKeepsTheDevices)
     EXPECT_EQ(name_of(0), "Bench Left");
     EXPECT_NE(service.log().find("config.toml:1:"), std::string::npos) << service.log();
     EXPECT_TRUE(service.running());
+}
+
+TEST(HotPlug, AFolderInPlaceOfTheConfigOnReloadKeepsTheDevices)
+{
+    ServiceFixture service(device_toml("Bench Left", 101));
+    service.start();
+    LibrarySession library;
+    EXPECT_EQ(scan(), 1);
+
+    std::filesystem::remove(service.config_path());
+    std::filesystem::create_directory(service.config_path());
+    ASSERT_EQ(::kill(service.pid(), SIGHUP), 0);
+    ASSERT_TRUE(eventually([&service] { return service.log().find("reload") != std::string::npos; }));
+    EXPECT_NE(service.log().find("reload refused, still serving 1 devices: " + service.config_path() +
+                                 ": cannot read the configuration file: Is a directory"),
+              std::string::npos)
+        << service.log();
+    EXPECT_EQ(scan(), 1);
+    EXPECT_EQ(name_of(0), "Bench Left");
 }
 
 }  // namespace

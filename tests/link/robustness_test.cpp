@@ -1,5 +1,5 @@
 // What a real service meets: being killed mid-write, strangers, and clients
-// that send half a frame or garbage.
+// that send half a frame, garbage, or never read their replies.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -274,6 +274,39 @@ TEST(Robustness, HalfFramesAndGarbageDoNotStallOthers)
     flood.join();
     EXPECT_TRUE(flood_closed) << "the garbage client was never dropped";
     EXPECT_FALSE(half_header.closed_by_peer(0));
+}
+
+TEST(Robustness, AClientThatNeverReadsItsRepliesIsDroppedAndLogged)
+{
+    ServiceFixture service;
+    service.start();
+
+    // Hello and thousands of name requests per round, never reading a reply:
+    // the replies fill the socket, the service stops reading, and the sends
+    // block until the service lets the client go.
+    std::vector<uint8_t> burst = protocol::encode_framed(protocol::Hello{});
+    protocol::Request name;
+    name.op = protocol::Operation::get_device_name;
+    const std::vector<uint8_t> one = protocol::encode_framed(name);
+    for (int i = 0; i < 4096; ++i)
+        burst.insert(burst.end(), one.begin(), one.end());
+    std::thread stubborn([&] {
+        RawSocket client(service.socket_path());
+        for (int round = 0; round < 100 && client.send(burst); ++round) {
+        }
+    });
+
+    const bool dropped = eventually(
+        [&] { return service.log().find("does not read its replies; dropped") != std::string::npos; },
+        std::chrono::milliseconds(30000));
+    if (!dropped)
+        service.kill();  // the only way to unblock the sender
+    stubborn.join();
+    ASSERT_TRUE(dropped) << service.log();
+
+    LibrarySession library;
+    uint64_t serial = 0;
+    EXPECT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS) << "others are still served";
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ TEST(ConfigParser, ErrorsNameFileLineAndProblem)
         {"table header that is no key (once an abort in the TOML parser)", "\n[[`able]]\n",
          "bench.toml:2: "},
         {"device as a plain table", "[device]\nname = \"x\"\n", "bench.toml:1: \"device\" must be an array of tables"},
+        {"interfaces as a plain value", device + "interface = 5\n",
+         "bench.toml:7: \"interface\" must be an array of tables ([[device.interface]])"},
+        {"partner mode word, in hex like every mode word",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\npartner = { mode = 1 }\n",
+         "bench.toml:10: mode word 0x0001 is not valid for a T1 interface"},
     };
     for (const Case &c : cases) {
         const ConfigResult config = parse_config(c.text, "bench.toml");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -87,6 +89,54 @@ TEST(ServiceProcess, BrokenConfigRefusesToStart)
     const std::string log = service.log();
     EXPECT_NE(log.find(service.config_path() + ":3: \"serial\" must be an integer"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(service.socket_path()));
+}
+
+TEST(ServiceProcess, AConfigurationThatIsAFolderRefusesToStart)
+{
+    ServiceFixture service("# replaced by a folder below\n");
+    fs::remove(service.config_path());
+    fs::create_directory(service.config_path());
+    EXPECT_EQ(service.run_until_exit(), 2);
+    const std::string log = service.log();
+    EXPECT_NE(log.find("configuration error: " + service.config_path() +
+                       ": cannot read the configuration file: Is a directory"),
+              std::string::npos)
+        << log;
+}
+
+TEST(ServiceProcess, AnOutputPipeWithoutReaderDoesNotKillIt)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        int closed_fd;  // the output whose pipe has no reader
+        int expected_exit;
+    };
+    const Case cases[] = {
+        {"version on standard output", {"--version"}, STDOUT_FILENO, 0},
+        {"configuration error in the log", {"--config", "/nonexistent/pellion.toml"}, STDERR_FILENO, 2},
+    };
+    for (const Case &c : cases) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(ends[1], c.closed_fd);
+            std::vector<char *> argv{const_cast<char *>(PELLION_SERVICE_PATH)};
+            for (const std::string &arg : c.args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(PELLION_SERVICE_PATH, argv.data());
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFSIGNALED(status)) << c.what << ": killed by signal " << WTERMSIG(status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.expected_exit) << c.what;
+    }
 }
 
 TEST(ServiceProcess, PrivateSocketOneInstanceCleanStop)
