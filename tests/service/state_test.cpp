@@ -83,6 +83,16 @@ TEST(PersistedState, RejectsWhatIsNotAStateFile)
     }
 }
 
+TEST(PersistedState, NonAsciiOutsideStringsIsRefusedBeforeTheParserSeesIt)
+{
+    // A stray quote after a number, then a character the packaged parser
+    // cannot test for whitespace (U+FEBF).
+    const std::string text = "format = 1\n[[device]]\nserial = 1'\xEF\xBA\xBF\n";
+    std::string problem;
+    EXPECT_FALSE(parse_state(text, problem).has_value());
+    EXPECT_EQ(problem, "line 3: non-ASCII character outside a string value or comment");
+}
+
 TEST(PersistedState, AppliesOnlyWhatStillFits)
 {
     DeviceSet devices = parse_config(demo_config_text(), "demo").devices;
