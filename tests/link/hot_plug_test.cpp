@@ -118,7 +118,7 @@ TEST(HotPlug, AFolderInPlaceOfTheConfigOnReloadKeepsTheDevices)
 {
     ServiceFixture service(device_toml("Bench Left", 101));
     service.start();
-    LibrarySession library;
+    ScopedLibrary library;
     EXPECT_EQ(scan(), 1);
 
     std::filesystem::remove(service.config_path());

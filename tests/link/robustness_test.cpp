@@ -304,7 +304,7 @@ TEST(Robustness, AClientThatNeverReadsItsRepliesIsDroppedAndLogged)
     stubborn.join();
     ASSERT_TRUE(dropped) << service.log();
 
-    LibrarySession library;
+    ScopedLibrary library;
     uint64_t serial = 0;
     EXPECT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS) << "others are still served";
 }
