@@ -29,6 +29,12 @@ TEST(TomlTextGuard, NonAsciiOnlyInStringValuesAndComments)
         {"array of tables header", "[[a.\"\xEF\xB9\xB0\"]]\n", 1},
         {"after a line-ending backslash", "a = \"\"\"x \\\n   \xC3\xA4\"\"\"\n", 2},
         {"escaped non-ASCII in a multi-line string", "a = \"\"\"\\\xC3\xA4\"\"\"\n", 1},
+        {"array over lines with comments", "a = [\n  \"\xC3\xA4\", # \xC3\xB6\n  '\xC3\xBC',\n]\n", 0},
+        {"date and time with a space, then a string", "d = 1979-05-27 07:32:00\nn = \"\xC3\xA4\"\n", 0},
+        {"five quotes close a multi-line string", "a = \"\"\"x\"\"\"\"\"\nb = 1\xC3\xA4\n", 2},
+        {"stray quote after a number", "a = 1'\xEF\xBA\xBF\n", 1},
+        {"anything after the text stops being TOML", "a = 1 2\nb = \"\xC3\xA4\"\n", 2},
+        {"a carriage return that ends no line", "# x\r\xC3\xA4\n", 1},
     };
     for (const Case &c : cases)
         EXPECT_EQ(first_unsafe_toml_line(c.text), c.expected_line) << c.what;
