@@ -22,7 +22,8 @@ Exit codes: 0 ok, 1 internal error or output not written, 2 usage error,
 3 not found, 4 refused by the library or device, 5 service unreachable.
 
 The service is reached through $PELLION_SERVICE_SOCKET, else
-$XDG_RUNTIME_DIR/pellion/service.sock.)";
+$XDG_RUNTIME_DIR/pellion/service.sock, else /run/pellion/service.sock
+(the system service) when only that one exists.)";
 
 const char *const mode_help = R"(mode setting, either
   aneg speeds=100,1000 roles=leader,follower   (at least one speed and one role)

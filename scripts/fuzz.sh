@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-30}
 build=build-fuzz
-read -r -a targets <<< "${FUZZ_TARGETS:-frame_decoder config_parser toml_text_guard}"
+read -r -a targets <<< "${FUZZ_TARGETS:-frame_decoder config_parser toml_text_guard netlink_messages}"
 sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLION_FUZZ=ON \

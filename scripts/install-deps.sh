@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick fonts-open-sans
   util-linux procps dpkg-dev file
+  libmnl-dev iproute2
 )
 
 missing=()

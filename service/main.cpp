@@ -1,10 +1,13 @@
-// pellion-service: serves simulated Pellion devices to the client library.
+// pellion-service: serves simulated Pellion devices, and the host's own
+// interfaces where the configuration lists them, to the client library.
+#include <grp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <set>
 
 #include "config/config_parser.h"
 #include "config/config_reload.h"
@@ -15,6 +18,8 @@
 #include "config/service_options.h"
 #include "server/service_server.h"
 #include "server/signal_pipe.h"
+#include "devices/combined_backend.h"
+#include "devices/host/host_backend.h"
 #include "devices/simulated_backend.h"
 #include "server/group_commit.h"
 #include "state/state_store.h"
@@ -71,7 +76,40 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    std::optional<gid_t> shared_group;
+    if (!options.shared_group.empty()) {
+        const group *entry = ::getgrnam(options.shared_group.c_str());
+        if (!entry) {
+            log_event("--allow-group: no group named \"" + options.shared_group + "\"");
+            return 2;
+        }
+        shared_group = entry->gr_gid;
+        if (!socket.share_with_group(*shared_group, error)) {
+            log_event(error);
+            return 1;
+        }
+        log_event("members of group " + options.shared_group + " are served too");
+    }
+
     SimulatedBackend backend(std::move(devices));
+    log_event("serving " + std::to_string(backend.devices().size()) + " devices from " +
+              (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
+              options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
+    // Host interfaces come after the configured devices, in one list.
+    std::optional<HostBackend> host;
+    std::optional<CombinedBackend> combined;
+    DeviceBackend *served = &backend;
+    if (config.host) {
+        std::set<uint64_t> configured;
+        for (const SimDevice &device : backend.devices())
+            configured.insert(device.serial);
+        host.emplace(*config.host, store.state(), std::move(configured));
+        if (!host->start(error)) {
+            log_event(error);
+            return 1;
+        }
+        served = &combined.emplace(backend, *host);
+    }
     std::optional<StateWriter> writer;
     try {
         writer.emplace(store.path());
@@ -79,11 +117,10 @@ int main(int argc, char **argv)
         log_event(std::string("cannot start the state writer: ") + failure.what());
         return 1;
     }
-    GroupCommit commits(backend, store, *writer);
-    log_event("serving " + std::to_string(backend.devices().size()) + " devices from " +
-              (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
-              options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
-    ServiceServer server(socket.fd(), backend, commits, options.min_client_protocol);
+    GroupCommit commits(*served, store, *writer);
+    ServiceServer server(socket.fd(), *served, commits, options.min_client_protocol);
+    if (shared_group)
+        server.share_with_group(*shared_group);
     if (!config.faults.empty())
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);

@@ -1,6 +1,7 @@
 #include "service_connection.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "failure_policy.h"
@@ -38,8 +39,11 @@ Ttw_status ServiceConnection::init()
     std::lock_guard lock(mutex_);
     if (!initialised_) {
         initialised_ = true;
-        socket_path_ = protocol::default_socket_path(std::getenv("PELLION_SERVICE_SOCKET"),
-                                                     std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+        socket_path_ = protocol::client_socket_path(std::getenv("PELLION_SERVICE_SOCKET"), std::getenv("XDG_RUNTIME_DIR"),
+                                                    ::getuid(), [](const std::string &path) {
+                                                        struct stat info {};
+                                                        return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+                                                    });
         call_timeout_ = call_timeout_from_environment();
         retry_at_ = {};
         last_failure_ = TW_STATUS_SUCCESS;

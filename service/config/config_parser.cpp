@@ -9,6 +9,7 @@
 
 #include "config/fault_config.h"
 #include "config/toml_reading.h"
+#include "config/host_config.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -142,7 +143,7 @@ void read_cable(const toml::table &table, DeviceSet &devices)
 
 DeviceSet read_config(const toml::table &root)
 {
-    reject_unknown_keys(root, {"device", "cable", "faults"}, "the configuration");
+    reject_unknown_keys(root, {"device", "cable", "faults", "host"}, "the configuration");
     DeviceSet devices;
     if (const toml::node *entries = root.get("device")) {
         std::set<uint64_t> serials;
@@ -209,6 +210,8 @@ ConfigResult parse_config(std::string_view text, std::string_view file_name)
                 fail_at(*faults, "\"faults\" must be a table ([faults])");
             result.faults = read_faults_table(*faults->as_table());
         }
+        if (const toml::node *host = root.get("host"))
+            result.host = parse_host_config(*host);
     } catch (const TomlError &problem) {
         result.error = std::string(file_name) + ":" + std::to_string(problem.line()) + ": " + problem.what();
     }

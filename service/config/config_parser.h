@@ -3,15 +3,18 @@
 // e.g. "bench.toml:12: interface type \"CANFD\" is not one of T1, T1S, ...".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "devices/device_model.h"
 #include "devices/fault_injection.h"
+#include "devices/host/host_selection.h"
 
 struct ConfigResult {
     DeviceSet devices;
     FaultInjection faults;  // the [faults] table; none without one
+    std::optional<HostSelection> host;  // the [host] table: host interfaces to serve
     std::string error;  // empty when the configuration is valid
     bool ok() const { return error.empty(); }
 };

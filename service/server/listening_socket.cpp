@@ -140,6 +140,21 @@ bool ListeningSocket::open(const std::string &path, std::string &error)
     return true;
 }
 
+bool ListeningSocket::share_with_group(gid_t group, std::string &error)
+{
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    if (::chown(path_.c_str(), static_cast<uid_t>(-1), group) != 0 || ::chmod(path_.c_str(), 0660) != 0) {
+        error = system_error("cannot open " + path_ + " to gid " + std::to_string(group));
+        return false;
+    }
+    if (!folder.empty() &&
+        (::chown(folder.c_str(), static_cast<uid_t>(-1), group) != 0 || ::chmod(folder.c_str(), 0750) != 0)) {
+        error = system_error("cannot open the folder " + folder.string() + " to gid " + std::to_string(group));
+        return false;
+    }
+    return true;
+}
+
 ListeningSocket::~ListeningSocket()
 {
     if (fd_ >= 0)

@@ -17,6 +17,10 @@ public:
     // instance serves it, the path is not a socket, the folder cannot be made.
     bool open(const std::string &path, std::string &error);
 
+    // Lets the members of `group` connect: the socket becomes 0660 and its
+    // folder 0750, both of that group. False, with `error`, when that fails.
+    bool share_with_group(gid_t group, std::string &error);
+
     int fd() const { return fd_; }
 
 private:

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "server/peer_admission.h"
 #include "server/scan_snapshot.h"
 #include "server/service_log.h"
 #include "server/signal_pipe.h"
@@ -151,10 +152,20 @@ void ServiceServer::accept_clients()
             ::close(fd);
             continue;
         }
-        // Only the user who runs the service (or root) may see and change devices.
-        if (peer.uid != ::geteuid() && peer.uid != 0) {
+        // Only the user who runs the service, root, and the shared group's
+        // members may see and change devices.
+        PeerCredentials credentials{peer.uid, peer.gid, {}};
+        if (shared_group_) {
+            gid_t groups[256];
+            socklen_t groups_size = sizeof groups;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups, &groups_size) == 0)
+                credentials.groups.assign(groups, groups + groups_size / sizeof(gid_t));
+        }
+        if (!peer_admitted(credentials, ::geteuid(), shared_group_)) {
             log_event("refused a connection from uid " + std::to_string(peer.uid) + " (pid " + std::to_string(peer.pid) +
-                      "): only uid " + std::to_string(::geteuid()) + " is served");
+                      "): only uid " + std::to_string(::geteuid()) +
+                      (shared_group_ ? " and members of gid " + std::to_string(*shared_group_) : std::string()) +
+                      " are served");
             ::close(fd);
             continue;
         }

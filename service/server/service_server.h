@@ -9,6 +9,8 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ public:
     // Faults to inject into every connection, current and future (a reload
     // may change them).
     void set_faults(FaultInjection faults) { faults_ = std::move(faults); }
+
+    // Admits the members of this group besides the service's own user and root.
+    void share_with_group(gid_t group) { shared_group_ = group; }
 
     // Serves until SIGTERM or SIGINT, then finishes the state writes under
     // way and sends their answers before it returns.
@@ -54,4 +59,5 @@ private:
     // answers owed, until the deadline.
     bool stopping_ = false;
     std::chrono::steady_clock::time_point stop_deadline_{};
+    std::optional<gid_t> shared_group_;
 };

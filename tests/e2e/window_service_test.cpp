@@ -13,6 +13,7 @@
 #include "main.h"
 #include "modal_run.h"
 #include "modal_watchdog.h"
+#include "namespace_links.h"
 #include "service_fixture.h"
 #include "test_application.h"
 #include "tidewell/client_api.h"
@@ -232,3 +233,31 @@ TEST_F(WindowServiceTest, ARefusedModeWordLeavesTheDeviceAsItWasAndAnAcceptedOne
 }
 
 } // namespace
+
+// The window against the host backend: veth interfaces of a private network
+// namespace that this test process enters.
+TEST_F(WindowServiceTest, HostInterfacesFillTheTreeAndTheirLinkShows)
+{
+    if (const std::string why = namespace_links::enter(); !why.empty())
+        GTEST_SKIP() << why;
+    namespace_links::create_veth("pt-a", "pt-b");
+    namespace_links::create_veth("grp-1", "grp-2");
+    namespace_links::set_up("pt-a", true);
+    namespace_links::set_up("pt-b", true);
+    startWith(R"(
+[host]
+interfaces = ["pt-*", "grp-*"]
+[[host.group]]
+name = "Bench pair"
+interfaces = ["grp-*"]
+)");
+    const QTreeWidget *tree = form->DeviceTreeview;
+    EXPECT_EQ(top_labels(tree), (QStringList{"Bench pair", "pt-a", "pt-b"}));
+    EXPECT_EQ(child_labels(tree, 0), (QStringList{"grp-1 (#0)", "grp-2 (#1)"}));
+    select(1, 0);
+    EXPECT_EQ(detail("Type"), "10/100/1000 BASE-T Ethernet");
+    EXPECT_EQ(detail("Link state"), "Link up");
+    EXPECT_TRUE(lines.empty()) << lines.front().toStdString();
+    namespace_links::remove("pt-a");
+    namespace_links::remove("grp-1");
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "protocol/frame.h"
@@ -56,4 +58,27 @@ TEST(SocketPath, EnvironmentDecidesInOrder)
     EXPECT_EQ(default_socket_path("", "/run/user/5", 5), "/run/user/5/pellion/service.sock");
     EXPECT_EQ(default_socket_path(nullptr, nullptr, 1000), "/tmp/pellion-1000/service.sock");
     EXPECT_EQ(default_socket_path(nullptr, "", 7), "/tmp/pellion-7/service.sock");
+}
+
+TEST(SocketPath, ClientsFallBackToTheSystemSocket)
+{
+    using protocol::client_socket_path;
+    const std::string own = "/run/user/5/pellion/service.sock";
+    const std::string system = protocol::kSystemSocketPath;
+    const struct {
+        const char *env;
+        std::vector<std::string> sockets;  // the socket files that exist
+        std::string expected;
+    } cases[] = {
+        {"/x.sock", {system}, "/x.sock"},  // an explicit socket wins, even a missing one
+        {nullptr, {own, system}, own},
+        {nullptr, {system}, system},
+        {nullptr, {}, own},  // nothing runs: the failure names the per-user socket
+    };
+    for (const auto &c : cases) {
+        const auto exists = [&](const std::string &path) {
+            return std::find(c.sockets.begin(), c.sockets.end(), path) != c.sockets.end();
+        };
+        EXPECT_EQ(client_socket_path(c.env, "/run/user/5", 5, exists), c.expected);
+    }
 }

@@ -2,6 +2,7 @@
 // nobody says otherwise. Pure: the caller passes the environment's values.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace protocol {
@@ -9,5 +10,16 @@ namespace protocol {
 // $PELLION_SERVICE_SOCKET when set and not empty, else
 // $XDG_RUNTIME_DIR/pellion/service.sock, else /tmp/pellion-<uid>/service.sock.
 std::string default_socket_path(const char *pellion_service_socket, const char *xdg_runtime_dir, unsigned uid);
+
+// The socket of the system-wide service (the packaged unit for host interfaces).
+inline constexpr const char *kSystemSocketPath = "/run/pellion/service.sock";
+
+// Where a client connects: $PELLION_SERVICE_SOCKET when set; else the
+// per-user socket (default_socket_path) when a socket file is there; else the
+// system socket when one is there; else the per-user path, so a failure
+// names the socket a per-user service would use. `is_socket` tells whether a
+// socket file exists at a path.
+std::string client_socket_path(const char *pellion_service_socket, const char *xdg_runtime_dir, unsigned uid,
+                               const std::function<bool(const std::string &)> &is_socket);
 
 } // namespace protocol

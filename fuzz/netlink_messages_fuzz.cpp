@@ -1,0 +1,26 @@
+// Fuzz target: the host backend's netlink parsers on arbitrary bytes, as a
+// reply or a notification could carry them. The input is handed over as an
+// exact-size copy, so any byte read past the end is caught by ASan.
+#include <cstddef>
+#include <cstdint>
+
+#include "devices/host/ethtool_messages.h"
+#include "devices/host/link_mode_mapping.h"
+#include "devices/host/rtnl_link_messages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const NetlinkMessage message(data, data + size);
+    if (const auto link = parse_link_message(message)) {
+        Ttw_interface_type type{};
+        (void)interface_type_of(*link, nullptr, type);
+    }
+    if (const auto modes = parse_linkmodes(message)) {
+        const Ttw_interface_type type = ethernet_type_of(modes->supported);
+        (void)configured_word(type, *modes);
+        (void)running_word(*modes, true);
+    }
+    (void)parse_linkstate(message);
+    (void)parse_family_id(message);
+    return 0;
+}

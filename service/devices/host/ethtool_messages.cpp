@@ -1,0 +1,173 @@
+#include "devices/host/ethtool_messages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <libmnl/libmnl.h>
+#include <linux/ethtool.h>
+#include <linux/ethtool_netlink.h>
+#include <linux/genetlink.h>
+
+namespace {
+
+constexpr size_t kBitsetWords = LinkModeBits().size() / 32;
+
+// A message with a generic-netlink header, ready for attributes.
+struct MessageBuilder {
+    NetlinkMessage bytes = NetlinkMessage(4096, 0);
+    nlmsghdr *header = nullptr;
+
+    MessageBuilder(uint16_t family, uint8_t command, uint16_t flags)
+    {
+        header = mnl_nlmsg_put_header(bytes.data());
+        header->nlmsg_type = family;
+        header->nlmsg_flags = flags;
+        auto *genl = static_cast<genlmsghdr *>(mnl_nlmsg_put_extra_header(header, sizeof(genlmsghdr)));
+        genl->cmd = command;
+        genl->version = 1;
+    }
+    // The ethtool request header: which interface, compact bit sets in replies.
+    void put_ethtool_header(uint16_t type, uint32_t ifindex)
+    {
+        nlattr *nest = mnl_attr_nest_start(header, type);
+        mnl_attr_put_u32(header, ETHTOOL_A_HEADER_DEV_INDEX, ifindex);
+        mnl_attr_put_u32(header, ETHTOOL_A_HEADER_FLAGS, ETHTOOL_FLAG_COMPACT_BITSETS);
+        mnl_attr_nest_end(header, nest);
+    }
+    NetlinkMessage finish()
+    {
+        bytes.resize(header->nlmsg_len);
+        return std::move(bytes);
+    }
+};
+
+void put_words(nlmsghdr *header, uint16_t type, const LinkModeBits &bits)
+{
+    uint32_t words[kBitsetWords] = {};
+    for (size_t bit = 0; bit < bits.size(); ++bit)
+        if (bits[bit])
+            words[bit / 32] |= 1u << (bit % 32);
+    mnl_attr_put(header, type, sizeof words, words);
+}
+
+LinkModeBits read_words(std::span<const uint8_t> bytes, uint32_t size)
+{
+    LinkModeBits bits;
+    const size_t count = std::min<size_t>({size, bytes.size() * 8, bits.size()});
+    for (size_t bit = 0; bit < count; ++bit) {
+        uint32_t word = 0;
+        std::memcpy(&word, bytes.data() + (bit / 32) * 4, sizeof word);
+        bits[bit] = (word >> (bit % 32)) & 1u;
+    }
+    return bits;
+}
+
+// A bit set in the compact form (size, value words, mask words) or the
+// verbose one (a list of bits by index, each with a value flag).
+void read_bitset(const nlattr *nest, LinkModeBits &value, LinkModeBits &mask)
+{
+    const AttributeTable set(nest, ETHTOOL_A_BITSET_MAX);
+    if (const auto size = set.u32(ETHTOOL_A_BITSET_SIZE); size && set.has(ETHTOOL_A_BITSET_VALUE)) {
+        value = read_words(set.bytes(ETHTOOL_A_BITSET_VALUE), *size);
+        mask = set.has(ETHTOOL_A_BITSET_MASK) ? read_words(set.bytes(ETHTOOL_A_BITSET_MASK), *size) : value;
+        return;
+    }
+    const nlattr *bits = set.get(ETHTOOL_A_BITSET_BITS);
+    if (!bits)
+        return;
+    for (const nlattr *entry : nested_list(bits)) {
+        const AttributeTable bit(entry, ETHTOOL_A_BITSET_BIT_MAX);
+        const auto index = bit.u32(ETHTOOL_A_BITSET_BIT_INDEX);
+        if (!index || *index >= value.size())
+            continue;
+        mask[*index] = true;
+        value[*index] = set.has(ETHTOOL_A_BITSET_NOMASK) || bit.has(ETHTOOL_A_BITSET_BIT_VALUE);
+    }
+}
+
+// Attribute numbers mean different things in different replies: read a reply only as what it is.
+uint8_t command_of(const nlmsghdr *header)
+{
+    return static_cast<const genlmsghdr *>(mnl_nlmsg_get_payload(header))->cmd;
+}
+
+}  // namespace
+
+NetlinkMessage build_family_request(std::string_view family_name)
+{
+    MessageBuilder message(GENL_ID_CTRL, CTRL_CMD_GETFAMILY, NLM_F_REQUEST | NLM_F_ACK);
+    const std::string name(family_name);
+    mnl_attr_put_strz(message.header, CTRL_ATTR_FAMILY_NAME, name.c_str());
+    return message.finish();
+}
+
+std::optional<uint16_t> parse_family_id(const NetlinkMessage &reply)
+{
+    const nlmsghdr *header = message_header(reply, sizeof(genlmsghdr));
+    if (!header || header->nlmsg_type != GENL_ID_CTRL)
+        return std::nullopt;
+    return AttributeTable(header, sizeof(genlmsghdr), CTRL_ATTR_MAX).u16(CTRL_ATTR_FAMILY_ID);
+}
+
+NetlinkMessage build_linkmodes_get(uint16_t family, uint32_t ifindex)
+{
+    MessageBuilder message(family, ETHTOOL_MSG_LINKMODES_GET, NLM_F_REQUEST);
+    message.put_ethtool_header(ETHTOOL_A_LINKMODES_HEADER, ifindex);
+    return message.finish();
+}
+
+NetlinkMessage build_linkstate_get(uint16_t family, uint32_t ifindex)
+{
+    MessageBuilder message(family, ETHTOOL_MSG_LINKSTATE_GET, NLM_F_REQUEST);
+    message.put_ethtool_header(ETHTOOL_A_LINKSTATE_HEADER, ifindex);
+    return message.finish();
+}
+
+NetlinkMessage build_linkmodes_set(uint16_t family, uint32_t ifindex, const LinkModesRequest &request)
+{
+    MessageBuilder message(family, ETHTOOL_MSG_LINKMODES_SET, NLM_F_REQUEST | NLM_F_ACK);
+    message.put_ethtool_header(ETHTOOL_A_LINKMODES_HEADER, ifindex);
+    mnl_attr_put_u8(message.header, ETHTOOL_A_LINKMODES_AUTONEG, request.autoneg ? AUTONEG_ENABLE : AUTONEG_DISABLE);
+    if (request.autoneg) {
+        nlattr *ours = mnl_attr_nest_start(message.header, ETHTOOL_A_LINKMODES_OURS);
+        mnl_attr_put_u32(message.header, ETHTOOL_A_BITSET_SIZE, static_cast<uint32_t>(LinkModeBits().size()));
+        put_words(message.header, ETHTOOL_A_BITSET_VALUE, request.advertise & request.advertise_mask);
+        put_words(message.header, ETHTOOL_A_BITSET_MASK, request.advertise_mask);
+        mnl_attr_nest_end(message.header, ours);
+    } else {
+        mnl_attr_put_u32(message.header, ETHTOOL_A_LINKMODES_SPEED, request.speed);
+        mnl_attr_put_u8(message.header, ETHTOOL_A_LINKMODES_DUPLEX, request.duplex);
+    }
+    if (request.leader_config)
+        mnl_attr_put_u8(message.header, ETHTOOL_A_LINKMODES_MASTER_SLAVE_CFG, *request.leader_config);
+    return message.finish();
+}
+
+std::optional<LinkModesInfo> parse_linkmodes(const NetlinkMessage &message)
+{
+    const nlmsghdr *header = message_header(message, sizeof(genlmsghdr));
+    if (!header || (command_of(header) != ETHTOOL_MSG_LINKMODES_GET_REPLY && command_of(header) != ETHTOOL_MSG_LINKMODES_SET))
+        return std::nullopt;
+    const AttributeTable table(header, sizeof(genlmsghdr), ETHTOOL_A_LINKMODES_MAX);
+    if (!table.has(ETHTOOL_A_LINKMODES_HEADER))
+        return std::nullopt;
+    LinkModesInfo info;
+    info.autoneg = table.u8(ETHTOOL_A_LINKMODES_AUTONEG).value_or(AUTONEG_DISABLE) == AUTONEG_ENABLE;
+    read_bitset(table.get(ETHTOOL_A_LINKMODES_OURS), info.advertised, info.supported);
+    info.speed = table.u32(ETHTOOL_A_LINKMODES_SPEED).value_or(SPEED_UNKNOWN);
+    info.duplex = table.u8(ETHTOOL_A_LINKMODES_DUPLEX).value_or(DUPLEX_UNKNOWN);
+    info.leader_config = table.u8(ETHTOOL_A_LINKMODES_MASTER_SLAVE_CFG).value_or(MASTER_SLAVE_CFG_UNSUPPORTED);
+    info.leader_state = table.u8(ETHTOOL_A_LINKMODES_MASTER_SLAVE_STATE).value_or(MASTER_SLAVE_STATE_UNSUPPORTED);
+    return info;
+}
+
+std::optional<bool> parse_linkstate(const NetlinkMessage &message)
+{
+    const nlmsghdr *header = message_header(message, sizeof(genlmsghdr));
+    if (!header || command_of(header) != ETHTOOL_MSG_LINKSTATE_GET_REPLY)
+        return std::nullopt;
+    const auto link = AttributeTable(header, sizeof(genlmsghdr), ETHTOOL_A_LINKSTATE_MAX).u8(ETHTOOL_A_LINKSTATE_LINK);
+    if (!link)
+        return std::nullopt;
+    return *link != 0;
+}

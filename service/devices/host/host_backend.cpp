@@ -1,0 +1,439 @@
+#include "devices/host/host_backend.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <linux/if_arp.h>
+
+#include "devices/host/kernel_errors.h"
+#include "devices/host/link_mode_mapping.h"
+#include "devices/host/privileges.h"
+#include "server/service_log.h"
+#include "tidewell/interface_types.h"
+#include "tidewell/mode_word_rule.h"
+#include "tidewell/name_rules.h"
+
+namespace {
+
+// How long a port blinks when asked to identify itself.
+constexpr uint32_t kIdentifySeconds = 3;
+
+std::string hex_word(uint16_t word)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", word);
+    return text;
+}
+
+std::string serials_of(const std::vector<HostDevice> &devices)
+{
+    std::string list;
+    for (const HostDevice &device : devices)
+        list += (list.empty() ? "" : ", ") + std::to_string(device.serial) + " (" + device.default_name + ")";
+    return list.empty() ? "none" : list;
+}
+
+}  // namespace
+
+HostBackend::HostBackend(HostSelection selection, PersistedState remembered, std::set<uint64_t> taken)
+    : selection_(std::move(selection)), remembered_(std::move(remembered)), taken_(std::move(taken))
+{
+}
+
+bool HostBackend::start(std::string &error)
+{
+    std::string what;
+    if (const int code = kernel_.open(what)) {
+        error = "host interfaces: cannot open the " + what + ": " + std::strerror(code);
+        return false;
+    }
+    can_write_ = can_administer_network();
+    log_event(can_write_ ? "host interfaces: CAP_NET_ADMIN held, changes reach the kernel"
+                         : "host interfaces: no CAP_NET_ADMIN, read only (changes answer \"not permitted\")");
+    kernel_.links_changed();
+    read_interfaces();
+    log_event("host interfaces: serving " + std::to_string(devices_.size()) + " devices: " + serials_of(devices_));
+    return true;
+}
+
+void HostBackend::refresh_if_changed()
+{
+    if (!kernel_.links_changed())
+        return;
+    const std::vector<HostDevice> before = devices_;
+    read_interfaces();
+    if (before == devices_)
+        return;
+    std::vector<HostDevice> appeared;
+    std::vector<HostDevice> vanished;
+    for (const HostDevice &device : devices_)
+        if (std::find_if(before.begin(), before.end(), [&](const HostDevice &d) { return d.serial == device.serial; }) ==
+            before.end())
+            appeared.push_back(device);
+    for (const HostDevice &device : before)
+        if (std::find_if(devices_.begin(), devices_.end(),
+                         [&](const HostDevice &d) { return d.serial == device.serial; }) == devices_.end())
+            vanished.push_back(device);
+    if (!appeared.empty() || !vanished.empty())
+        log_event("host interfaces changed: serving " + std::to_string(devices_.size()) +
+                  " devices (appeared: " + serials_of(appeared) + "; vanished: " + serials_of(vanished) + ")");
+}
+
+void HostBackend::read_interfaces()
+{
+    std::vector<HostLink> links;
+    if (const int error = kernel_.dump_links(links)) {
+        log_event(std::string("host interfaces: cannot list the interfaces: ") + std::strerror(error));
+        return;
+    }
+    std::vector<HostInterface> served;
+    for (HostLink &link : links) {
+        if (!any_name_matches(selection_.interfaces, link.name, link.alt_names))
+            continue;
+        HostInterface entry;
+        LinkModesInfo modes;
+        const bool has_modes = link.hardware_type == ARPHRD_ETHER && kernel_.link_modes(link.index, modes) == 0;
+        if (!interface_type_of(link, has_modes ? &modes : nullptr, entry.type))
+            continue;
+        kernel_.driver_info(link.name, entry.driver);
+        entry.link = std::move(link);
+        served.push_back(std::move(entry));
+    }
+    HostInventory inventory = arrange_devices(selection_, std::move(served), taken_);
+    for (const std::string &why : inventory.skipped)
+        log_event("host interfaces: " + why);
+    devices_ = std::move(inventory.devices);
+}
+
+Ttw_status HostBackend::find(uint16_t device, HostDevice *&found)
+{
+    refresh_if_changed();
+    if (device >= devices_.size())
+        return TW_STATUS_UNKNOWN_DEVICE;
+    found = &devices_[device];
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::find(uint16_t device, uint16_t interface_, HostInterface *&found)
+{
+    HostDevice *owner = nullptr;
+    if (const Ttw_status status = find(device, owner))
+        return status;
+    if (interface_ >= owner->interfaces.size())
+        return TW_STATUS_UNKNOWN_INTERFACE;
+    found = &owner->interfaces[interface_];
+    return TW_STATUS_SUCCESS;
+}
+
+std::string HostBackend::label(uint16_t device, uint16_t interface_) const
+{
+    return "interface " + std::to_string(interface_) + " (" + devices_[device].interfaces[interface_].link.name +
+           ") of device " + std::to_string(devices_[device].serial);
+}
+
+Ttw_status HostBackend::write_permitted(const std::string &what) const
+{
+    if (can_write_)
+        return TW_STATUS_SUCCESS;
+    log_event(what + " refused: the service lacks CAP_NET_ADMIN");
+    return TW_STATUS_OPERATION_NOT_PERMITTED;
+}
+
+Ttw_status HostBackend::scan_for_devices(uint16_t &count)
+{
+    refresh_if_changed();
+    count = static_cast<uint16_t>(std::min<size_t>(devices_.size(), 0xFFFF));
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::num_interfaces(uint16_t device, uint16_t &count)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    count = static_cast<uint16_t>(found->interfaces.size());
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::device_name(uint16_t device, std::string &name)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    const auto entry = remembered_.find(found->serial);
+    name = entry != remembered_.end() && entry->second.name ? *entry->second.name : found->default_name;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::interface_name(uint16_t device, uint16_t interface_, std::string &name)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    HostLink now;
+    if (const int error = kernel_.link(found->link.index, now))
+        return status_from_errno(error, ErrorScope::interface_);
+    found->link.alias = now.alias;
+    // An alias longer than a name may be is cut where a name must end.
+    name = now.alias.empty() || check_name(now.alias) != TW_STATUS_SUCCESS ? now.name : now.alias;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::firmware_version(uint16_t device, std::string &version)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    version = firmware_text(found->interfaces.front().driver);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::set_device_name(uint16_t device, const std::string &name, AppliedChange &applied)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    if (const Ttw_status status = check_name(name))
+        return status;
+    std::string old_name;
+    device_name(device, old_name);
+    const std::string what =
+        "device " + std::to_string(found->serial) + " renamed from \"" + old_name + "\" to \"" + name + "\"";
+    if (const Ttw_status status = write_permitted(what))
+        return status;
+    const StateChange change{.field = StateChange::Field::device_name, .serial = found->serial, .name = name};
+    StateChange undo = change;
+    undo.name = old_name;
+    applied = {change, undo, what};
+    record_change(remembered_, change);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
+                                           AppliedChange &applied)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    if (const Ttw_status status = check_name(name))
+        return status;
+    const std::string old_name = found->link.alias.empty() ? found->link.name : found->link.alias;
+    const std::string what = label(device, interface_) + " renamed from \"" + old_name + "\" to \"" + name +
+                             "\" (interface alias)";
+    if (const Ttw_status status = write_permitted(what))
+        return status;
+    if (const int error = kernel_.set_alias(found->link.index, name)) {
+        log_event(what + " refused by the kernel: " + std::strerror(error));
+        return status_from_errno(error, ErrorScope::interface_);
+    }
+    const StateChange change{.field = StateChange::Field::interface_name,
+                             .serial = devices_[device].serial,
+                             .interface_ = interface_,
+                             .name = name};
+    StateChange undo = change;
+    // An interface without an alias gets none back.
+    undo.name = found->link.alias;
+    applied = {change, undo, what};
+    found->link.alias = name;
+    record_change(remembered_, change);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::serial_number(uint16_t device, uint64_t &serial)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    serial = found->serial;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::firmware_ean(uint16_t device, uint64_t &ean)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    ean = 0;  // host hardware carries no EAN
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::hardware_ean(uint16_t device, uint64_t &ean)
+{
+    return firmware_ean(device, ean);
+}
+
+Ttw_status HostBackend::interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status result = find(device, interface_, found))
+        return result;
+    if (!is_ethernet_type(found->type)) {
+        HostLink now;
+        if (const int error = kernel_.link(found->link.index, now))
+            return status_from_errno(error, ErrorScope::interface_);
+        status = status_record(found->type, false, 0);
+        return TW_STATUS_SUCCESS;
+    }
+    bool up = false;
+    if (const int error = kernel_.link_detected(found->link.index, up))
+        return status_from_errno(error, ErrorScope::interface_);
+    LinkModesInfo modes;
+    const int error = kernel_.link_modes(found->link.index, modes);
+    if (error && error != EOPNOTSUPP)
+        return status_from_errno(error, ErrorScope::interface_);
+    status = status_record(found->type, up, error ? 0 : running_word(modes, up));
+    return TW_STATUS_SUCCESS;
+}
+
+uint16_t HostBackend::current_word(uint64_t serial, uint16_t interface_, const HostInterface &port,
+                                   const LinkModesInfo &now) const
+{
+    // The word stored at the last write, while the kernel still runs what it
+    // asked for: it keeps what the kernel cannot tell (a free role, say).
+    const auto entry = remembered_.find(serial);
+    if (entry != remembered_.end()) {
+        const auto stored = entry->second.interfaces.find(interface_);
+        LinkModesRequest request;
+        if (stored != entry->second.interfaces.end() && stored->second.mode &&
+            request_for_word(port.type, *stored->second.mode, now, request) == TW_STATUS_SUCCESS &&
+            request_taken(request, now))
+            return *stored->second.mode;
+    }
+    return configured_word(port.type, now);
+}
+
+Ttw_status HostBackend::eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    if (!is_ethernet_type(found->type)) {
+        mode = 0;
+        return TW_STATUS_SUCCESS;
+    }
+    LinkModesInfo modes;
+    if (const int error = kernel_.link_modes(found->link.index, modes))
+        return status_from_errno(error, ErrorScope::interface_);
+    mode = current_word(devices_[device].serial, interface_, *found, modes);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t word, const std::string &what)
+{
+    const uint32_t index = port.link.index;
+    LinkModesInfo before;
+    if (const int error = kernel_.link_modes(index, before))
+        return status_from_errno(error, ErrorScope::interface_);
+    LinkModesRequest request;
+    if (const Ttw_status status = request_for_word(port.type, word, before, request)) {
+        log_event(what + " refused: the interface does not support those speeds");
+        return status;
+    }
+    if (const int error = kernel_.set_link_modes(index, request)) {
+        log_event(what + " refused by the kernel: " + std::strerror(error));
+        return status_from_errno(error, ErrorScope::interface_);
+    }
+    LinkModesInfo after;
+    const int read_error = kernel_.link_modes(index, after);
+    if (read_error || !request_taken(request, after)) {
+        // A write the kernel took only in part is undone: a refused set changes nothing.
+        kernel_.set_link_modes(index, request_restoring(port.type, before));
+        log_event(what + " refused: the interface did not take the settings");
+        if (read_error)
+            return status_from_errno(read_error, ErrorScope::interface_);
+        return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
+    }
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
+                                               AppliedChange &applied)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    if (const Ttw_status status = check_mode_word(found->type, mode))
+        return status;
+    const uint64_t serial = devices_[device].serial;
+    LinkModesInfo now;
+    if (const int error = kernel_.link_modes(found->link.index, now))
+        return status_from_errno(error, ErrorScope::interface_);
+    const uint16_t old_word = current_word(serial, interface_, *found, now);
+    const std::string what = label(device, interface_) + " link modes changed from " + hex_word(old_word) + " to " +
+                             hex_word(mode);
+    if (const Ttw_status status = write_permitted(what))
+        return status;
+    if (const Ttw_status status = write_link_modes(*found, mode, what))
+        return status;
+    const StateChange change{
+        .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
+    StateChange undo = change;
+    undo.mode = old_word;
+    applied = {change, undo, what};
+    record_change(remembered_, change);
+    return TW_STATUS_SUCCESS;
+}
+
+void HostBackend::restore(const StateChange &change)
+{
+    const auto device = std::find_if(devices_.begin(), devices_.end(),
+                                     [&](const HostDevice &d) { return d.serial == change.serial; });
+    if (device == devices_.end())
+        return;
+    if (change.field == StateChange::Field::device_name) {
+        record_change(remembered_, change);
+        return;
+    }
+    if (change.interface_ >= device->interfaces.size())
+        return;
+    HostInterface &port = device->interfaces[change.interface_];
+    const std::string what = "interface " + std::to_string(change.interface_) + " (" + port.link.name +
+                             ") of device " + std::to_string(change.serial) + " put back";
+    if (change.field == StateChange::Field::interface_name) {
+        if (const int error = kernel_.set_alias(port.link.index, change.name))
+            log_event(what + ": the alias cannot be put back: " + std::strerror(error));
+        port.link.alias = change.name;
+    } else if (write_link_modes(port, change.mode, what) != TW_STATUS_SUCCESS) {
+        log_event(what + ": the link modes cannot be put back");
+    }
+    record_change(remembered_, change);
+}
+
+Ttw_status HostBackend::identify_device(uint16_t device)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    const std::string what = "device " + std::to_string(found->serial) + " identifying";
+    if (const Ttw_status status = write_permitted(what))
+        return status;
+    std::vector<std::string> ports;
+    for (const HostInterface &entry : found->interfaces)
+        ports.push_back(entry.link.name);
+    const uint32_t seconds = kIdentifySeconds;
+    if (const int error = identifier_.start(ports, seconds)) {
+        log_event(what + " refused by the kernel: " + std::strerror(error));
+        return status_from_errno(error, ErrorScope::device);
+    }
+    log_event(what + " for " + std::to_string(seconds) + " s");
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::identify_interface(uint16_t device, uint16_t interface_)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    const std::string what = label(device, interface_) + " identifying";
+    if (const Ttw_status status = write_permitted(what))
+        return status;
+    const uint32_t seconds = kIdentifySeconds;
+    if (const int error = identifier_.start({found->link.name}, seconds)) {
+        log_event(what + " refused by the kernel: " + std::strerror(error));
+        return status_from_errno(error, ErrorScope::interface_);
+    }
+    log_event(what + " for " + std::to_string(seconds) + " s");
+    return TW_STATUS_SUCCESS;
+}

@@ -1,0 +1,46 @@
+// The kernel as the host backend talks to it: rtnetlink for interfaces and
+// their aliases, ethtool netlink for link modes and link state, the ethtool
+// ioctl for driver information and port identification, and a socket that
+// hears link notifications. Every call answers 0 or an errno.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/host/driver_info.h"
+#include "devices/host/ethtool_messages.h"
+#include "devices/host/netlink_socket.h"
+#include "devices/host/rtnl_link_messages.h"
+
+class HostKernel {
+public:
+    // Opens the sockets and looks up the ethtool family; 0 or an errno, with
+    // `what` naming the step that failed.
+    int open(std::string &what);
+
+    int dump_links(std::vector<HostLink> &links);
+    int link(uint32_t index, HostLink &link);
+    int set_alias(uint32_t index, const std::string &alias);
+
+    int link_modes(uint32_t index, LinkModesInfo &info);
+    // Whether the kernel detects a link; down when the interface cannot say.
+    int link_detected(uint32_t index, bool &up);
+    int set_link_modes(uint32_t index, const LinkModesRequest &request);
+
+    int driver_info(const std::string &ifname, DriverInfo &info);
+    // Blinks the port for `seconds`; blocks that long (run it off the loop).
+    static int identify_port(const std::string &ifname, uint32_t seconds);
+
+    // True when link notifications came since the last call.
+    bool links_changed() { return monitor_.drain(); }
+
+private:
+    // The one reply a request gets; EPROTO when none came.
+    int single_reply(NetlinkSocket &socket, NetlinkMessage request, NetlinkMessage &reply);
+
+    NetlinkSocket route_;
+    NetlinkSocket generic_;
+    NetlinkSocket monitor_;
+    uint16_t ethtool_family_ = 0;  // 0: the kernel has no ethtool netlink
+};

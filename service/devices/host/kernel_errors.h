@@ -1,0 +1,15 @@
+// A kernel error (errno) as the status a library call answers.
+#pragma once
+
+#include "tidewell/types.h"
+
+// Whether the call addressed a whole device or one interface: a vanished
+// interface is an unknown device to the former and an unknown interface to the latter.
+enum class ErrorScope { device, interface_ };
+
+// Not supported -> TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE; not
+// permitted -> TW_STATUS_OPERATION_NOT_PERMITTED; no such device ->
+// TW_STATUS_UNKNOWN_INTERFACE (or _DEVICE); invalid -> TW_STATUS_INVALID_ARGUMENT;
+// timed out -> TW_STATUS_TIMED_OUT; anything else
+// -> TW_STATUS_OPERATION_FAILED. 0 stays TW_STATUS_SUCCESS.
+Ttw_status status_from_errno(int error, ErrorScope scope);

@@ -1,0 +1,49 @@
+// The mode word against the kernel's link settings: which interface type the
+// kernel's link modes make, which link-modes write a configured word becomes,
+// and which words the kernel's settings read back as. Pure.
+//
+// Roles (the kernel's leader/follower configuration), as the simulated link
+// resolution reads a word:
+//   one role, auto-negotiation, prefer bit   -> preferred leader / follower
+//   one role otherwise (fixed, or aneg)      -> forced leader / follower
+//   both roles (free, no preference)         -> preferred follower
+// An interface without a leader/follower setting (10BASE-T1S, most BASE-T)
+// gets none; its word's roles are kept by the service only.
+#pragma once
+
+#include <cstdint>
+
+#include "devices/host/ethtool_messages.h"
+#include "devices/host/rtnl_link_messages.h"
+#include "tidewell/types.h"
+
+// The Ethernet type the supported link modes make: any 100/1000BASE-T1 mode
+// gives T1, any 10BASE-T1S mode T1S, anything else BASE-T.
+Ttw_interface_type ethernet_type_of(const LinkModeBits &supported);
+
+// The type an interface is served as; false when it is not served (loopback,
+// neither Ethernet nor CAN). `modes` is what LINKMODES_GET said, if anything.
+bool interface_type_of(const HostLink &link, const LinkModesInfo *modes, Ttw_interface_type &type);
+
+// The link-modes write for `word` on an interface of `type` whose settings are
+// now `now`: 0, or the refusal (the word's own check first, then a speed the
+// interface does not support: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE).
+Ttw_status request_for_word(Ttw_interface_type type, uint16_t word, const LinkModesInfo &now,
+                            LinkModesRequest &request);
+
+// Whether the kernel's settings `after` are what `request` asked for.
+bool request_taken(const LinkModesRequest &request, const LinkModesInfo &after);
+
+// The write that puts the settings of `before` back (after a write the
+// kernel took only in part).
+LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo &before);
+
+// The configured word the kernel's settings read as.
+uint16_t configured_word(Ttw_interface_type type, const LinkModesInfo &settings);
+
+// The mode the link runs in: speed, duplex, role and the aneg bit; 0 when down.
+uint16_t running_word(const LinkModesInfo &settings, bool link_up);
+
+// The status record of an interface of `type`; the running word counts only
+// for Ethernet.
+Ttw_interface_status status_record(Ttw_interface_type type, bool link_up, uint16_t running);

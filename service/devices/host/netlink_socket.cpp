@@ -1,0 +1,100 @@
+#include "devices/host/netlink_socket.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <libmnl/libmnl.h>
+
+NetlinkSocket::~NetlinkSocket()
+{
+    if (socket_)
+        mnl_socket_close(socket_);
+}
+
+int NetlinkSocket::open(int bus, unsigned groups)
+{
+    socket_ = mnl_socket_open2(bus, SOCK_CLOEXEC | (groups ? SOCK_NONBLOCK : 0));
+    if (!socket_)
+        return errno;
+    if (mnl_socket_bind(socket_, groups, MNL_SOCKET_AUTOPID) < 0)
+        return errno;
+    port_ = mnl_socket_get_portid(socket_);
+    int on = 1;
+    // Extended acknowledgements carry the kernel's reason; asking is harmless where unsupported.
+    mnl_socket_setsockopt(socket_, NETLINK_EXT_ACK, &on, sizeof on);
+    if (!groups) {
+        const timeval timeout{2, 0};
+        ::setsockopt(mnl_socket_get_fd(socket_), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
+    return 0;
+}
+
+int NetlinkSocket::fd() const
+{
+    return socket_ ? mnl_socket_get_fd(socket_) : -1;
+}
+
+int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &replies)
+{
+    replies.clear();
+    if (!socket_ || request.size() < sizeof(nlmsghdr))
+        return EBADF;
+    auto *header = reinterpret_cast<nlmsghdr *>(request.data());
+    const uint32_t sequence = sequence_++;
+    header->nlmsg_seq = sequence;
+    header->nlmsg_pid = 0;
+    // A request without an acknowledgement ends with its one reply (or the
+    // dump's end, or an error).
+    const bool acknowledged = (header->nlmsg_flags & NLM_F_ACK) != 0;
+    if (mnl_socket_sendto(socket_, request.data(), request.size()) < 0)
+        return errno;
+    std::vector<uint8_t> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t got = mnl_socket_recvfrom(socket_, buffer.data(), buffer.size());
+        if (got < 0)
+            return errno == EAGAIN ? ETIMEDOUT : errno;
+        int left = static_cast<int>(got);
+        for (auto *message = reinterpret_cast<nlmsghdr *>(buffer.data()); mnl_nlmsg_ok(message, left);
+             message = mnl_nlmsg_next(message, &left)) {
+            // Replies to an earlier request that timed out are not ours.
+            if (message->nlmsg_seq != sequence || !mnl_nlmsg_portid_ok(message, port_))
+                continue;
+            if (message->nlmsg_type == NLMSG_ERROR) {
+                if (message->nlmsg_len < mnl_nlmsg_size(sizeof(nlmsgerr)))
+                    return EPROTO;
+                const auto *error = static_cast<const nlmsgerr *>(mnl_nlmsg_get_payload(message));
+                return -error->error;
+            }
+            if (message->nlmsg_type == NLMSG_DONE)
+                return 0;
+            if (message->nlmsg_type == NLMSG_NOOP)
+                continue;
+            const auto *bytes = reinterpret_cast<const uint8_t *>(message);
+            replies.emplace_back(bytes, bytes + message->nlmsg_len);
+            if (!acknowledged && !(message->nlmsg_flags & NLM_F_MULTI))
+                return 0;
+        }
+    }
+}
+
+bool NetlinkSocket::drain()
+{
+    if (!socket_)
+        return false;
+    bool any = false;
+    uint8_t buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::recv(mnl_socket_get_fd(socket_), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got > 0) {
+            any = true;
+            continue;
+        }
+        // ENOBUFS: notifications were lost, so something changed.
+        if (got < 0 && errno == ENOBUFS) {
+            any = true;
+            continue;
+        }
+        return any;
+    }
+}

@@ -1,0 +1,117 @@
+#include "devices/host/rtnl_link_messages.h"
+
+#include <cstring>
+
+#include <libmnl/libmnl.h>
+#include <linux/can/netlink.h>
+#include <linux/if_link.h>
+#include <linux/rtnetlink.h>
+
+namespace {
+
+struct LinkMessageBuilder {
+    NetlinkMessage bytes = NetlinkMessage(1024, 0);
+    nlmsghdr *header = nullptr;
+
+    LinkMessageBuilder(uint16_t type, uint16_t flags, uint32_t index)
+    {
+        header = mnl_nlmsg_put_header(bytes.data());
+        header->nlmsg_type = type;
+        header->nlmsg_flags = flags;
+        auto *link = static_cast<ifinfomsg *>(mnl_nlmsg_put_extra_header(header, sizeof(ifinfomsg)));
+        link->ifi_family = AF_UNSPEC;
+        link->ifi_index = static_cast<int>(index);
+    }
+    NetlinkMessage finish()
+    {
+        bytes.resize(header->nlmsg_len);
+        return std::move(bytes);
+    }
+};
+
+std::optional<MacAddress> mac_of(const AttributeTable &table, uint16_t type)
+{
+    const auto bytes = table.bytes(type);
+    if (bytes.size() != MacAddress().size())
+        return std::nullopt;
+    MacAddress mac{};
+    std::memcpy(mac.data(), bytes.data(), mac.size());
+    return mac;
+}
+
+void read_link_info(const nlattr *info_nest, HostLink &link)
+{
+    const AttributeTable info(info_nest, IFLA_INFO_MAX);
+    link.kind = info.string(IFLA_INFO_KIND).value_or("");
+    if (link.kind != "can")
+        return;
+    const AttributeTable can(info.get(IFLA_INFO_DATA), IFLA_CAN_MAX);
+    if (const auto modes = can.bytes(IFLA_CAN_CTRLMODE); modes.size() == sizeof(can_ctrlmode)) {
+        can_ctrlmode ctrl{};
+        std::memcpy(&ctrl, modes.data(), sizeof ctrl);
+        link.can_modes = ctrl.flags;
+    }
+    const AttributeTable extended(can.get(IFLA_CAN_CTRLMODE_EXT), IFLA_CAN_CTRLMODE_MAX);
+    link.can_supported_modes = extended.u32(IFLA_CAN_CTRLMODE_SUPPORTED);
+}
+
+}  // namespace
+
+NetlinkMessage build_link_dump_request()
+{
+    LinkMessageBuilder message(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP, 0);
+    // Statistics are most of a dump's bytes and nothing here reads them.
+    mnl_attr_put_u32(message.header, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
+    return message.finish();
+}
+
+NetlinkMessage build_link_get_request(uint32_t index)
+{
+    LinkMessageBuilder message(RTM_GETLINK, NLM_F_REQUEST, index);
+    mnl_attr_put_u32(message.header, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
+    return message.finish();
+}
+
+NetlinkMessage build_set_alias_request(uint32_t index, std::string_view alias)
+{
+    LinkMessageBuilder message(RTM_NEWLINK, NLM_F_REQUEST | NLM_F_ACK, index);
+    // Not NUL-terminated: the kernel takes the attribute's length as the
+    // alias's, and an empty one clears it.
+    mnl_attr_put(message.header, IFLA_IFALIAS, alias.size(), alias.data());
+    return message.finish();
+}
+
+std::optional<HostLink> parse_link_message(const NetlinkMessage &message)
+{
+    const nlmsghdr *header = message_header(message, sizeof(ifinfomsg));
+    if (!header || header->nlmsg_type != RTM_NEWLINK)
+        return std::nullopt;
+    const auto *info = static_cast<const ifinfomsg *>(mnl_nlmsg_get_payload(header));
+    const AttributeTable table(header, sizeof(ifinfomsg), IFLA_MAX);
+    HostLink link;
+    if (info->ifi_index <= 0)
+        return std::nullopt;
+    link.index = static_cast<uint32_t>(info->ifi_index);
+    link.hardware_type = info->ifi_type;
+    link.flags = info->ifi_flags;
+    const auto name = table.string(IFLA_IFNAME);
+    if (!name || name->empty())
+        return std::nullopt;
+    link.name = *name;
+    link.alias = table.string(IFLA_IFALIAS).value_or("");
+    link.mtu = table.u32(IFLA_MTU).value_or(0);
+    link.address = mac_of(table, IFLA_ADDRESS);
+    link.permanent_address = mac_of(table, IFLA_PERM_ADDRESS);
+    link.parent_bus = table.string(IFLA_PARENT_DEV_BUS_NAME).value_or("");
+    link.parent_device = table.string(IFLA_PARENT_DEV_NAME).value_or("");
+    if (const nlattr *names = table.get(IFLA_PROP_LIST)) {
+        for (const nlattr *entry : nested_list(names)) {
+            if (mnl_attr_get_type(entry) != IFLA_ALT_IFNAME)
+                continue;
+            const auto *text = static_cast<const char *>(mnl_attr_get_payload(entry));
+            link.alt_names.emplace_back(text, strnlen(text, mnl_attr_get_payload_len(entry)));
+        }
+    }
+    read_link_info(table.get(IFLA_LINKINFO), link);
+    return link;
+}

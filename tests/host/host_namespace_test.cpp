@@ -1,0 +1,308 @@
+// The service serving veth interfaces of a private network namespace that the
+// test process enters first, checked through the real library, pellionctl
+// and `ip`. Skips with the reason where no namespace can be made.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <linux/capability.h>
+
+#include "namespace_links.h"
+#include "service_fixture.h"
+#include "tidewell/client_api.h"
+
+namespace links = namespace_links;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char *kConfig = R"(
+[host]
+interfaces = ["pt-*", "grp-*", "lo"]
+[[host.group]]
+name = "Bench pair"
+interfaces = ["grp-*"]
+)";
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string run(const std::string &command)
+{
+    std::string text;
+    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, got);
+    ::pclose(pipe);
+    return text;
+}
+
+std::string device_name(uint16_t device)
+{
+    char name[64] = {};
+    EXPECT_EQ(tw_get_device_name(device, name, sizeof name), TW_STATUS_SUCCESS);
+    return name;
+}
+
+std::string interface_name(uint16_t device, uint16_t interface_)
+{
+    char name[64] = {};
+    EXPECT_EQ(tw_get_interface_name(device, interface_, name, sizeof name), TW_STATUS_SUCCESS);
+    return name;
+}
+
+// Device names and their interfaces' names, in scan order.
+std::vector<std::string> listing()
+{
+    uint16_t count = 0;
+    EXPECT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+    std::vector<std::string> lines;
+    for (uint16_t d = 0; d < count; ++d) {
+        std::string line = device_name(d) + ":";
+        uint16_t interfaces = 0;
+        EXPECT_EQ(tw_get_num_interfaces(d, &interfaces), TW_STATUS_SUCCESS);
+        for (uint16_t i = 0; i < interfaces; ++i)
+            line += " " + interface_name(d, i);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+Ttw_eth_link_state link_state(uint16_t device, uint16_t interface_)
+{
+    Ttw_interface_status status{};
+    EXPECT_EQ(tw_get_interface_status(device, interface_, &status), TW_STATUS_SUCCESS);
+    EXPECT_EQ(status.type_, TW_INTERFACE_T);
+    return static_cast<Ttw_eth_link_state>(status.phy_interface.eth.link_state);
+}
+
+class HostNamespace : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = links::enter(); !why.empty())
+            GTEST_SKIP() << why;
+        // Every test starts from the same interfaces: two single veth ends,
+        // a grouped pair, and an unlisted pair.
+        for (const char *name : {"pt-a", "pt-c", "grp-1", "other-1"})
+            if (links::ip_link_json(name).find("ifindex") != std::string::npos)
+                links::remove(name);
+        try {
+            links::create_veth("pt-a", "pt-b");
+        } catch (const std::runtime_error &error) {
+            GTEST_SKIP() << "veth interfaces cannot be made here: " << error.what();
+        }
+        links::create_veth("grp-1", "grp-2");
+        links::create_veth("other-1", "other-2");
+    }
+    void TearDown() override { tw_client_shutdown(); }
+
+    void start()
+    {
+        service_.start();
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    }
+
+    ServiceFixture service_{kConfig};
+};
+
+TEST_F(HostNamespace, ListsListedInterfacesGroupedAndNothingElse)
+{
+    start();
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Bench pair: grp-1 grp-2", "pt-a: pt-a", "pt-b: pt-b"}));
+    // The serial number is the first interface's MAC address.
+    uint64_t serial = 0;
+    ASSERT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS);
+    std::string mac;
+    for (int shift = 40; shift >= 0; shift -= 8) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, shift ? "%02x:" : "%02x", static_cast<unsigned>((serial >> shift) & 0xff));
+        mac += byte;
+    }
+    EXPECT_NE(links::ip_link_json("grp-1").find(mac), std::string::npos) << mac;
+    char firmware[256] = {};
+    ASSERT_EQ(tw_get_firmware_version(0, firmware, sizeof firmware), TW_STATUS_SUCCESS);
+    EXPECT_EQ(std::string(firmware), "veth");
+    uint64_t ean = 1;
+    EXPECT_EQ(tw_get_hardware_ean(0, &ean), TW_STATUS_SUCCESS);
+    EXPECT_EQ(ean, 0u);
+
+    const std::string listed = run(std::string(PELLIONCTL_PATH) + " list");
+    for (const char *name : {"Bench pair", "grp-2", "pt-b", "10/100/1000 BASE-T Ethernet"})
+        EXPECT_NE(listed.find(name), std::string::npos) << name << " in\n" << listed;
+    for (const char *name : {"other-", "lo "})
+        EXPECT_EQ(listed.find(name), std::string::npos) << name << " in\n" << listed;
+}
+
+TEST_F(HostNamespace, LinkComesUpWhenThePeerComesUp)
+{
+    links::set_up("pt-a", true);
+    start();
+    ASSERT_EQ(interface_name(1, 0), "pt-a");
+    EXPECT_EQ(link_state(1, 0), TW_ETH_LINK_STATE_DOWN);
+    Ttw_interface_status status{};
+    ASSERT_EQ(tw_get_interface_status(1, 0, &status), TW_STATUS_SUCCESS);
+    EXPECT_EQ(status.phy_interface.eth.link_mode, 0);  // no running mode while down
+
+    links::set_up("pt-b", true);
+    for (int tries = 0; tries < 50 && link_state(1, 0) != TW_ETH_LINK_STATE_UP; ++tries)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(link_state(1, 0), TW_ETH_LINK_STATE_UP);
+    EXPECT_EQ(link_state(2, 0), TW_ETH_LINK_STATE_UP);
+    ASSERT_EQ(tw_get_interface_status(1, 0, &status), TW_STATUS_SUCCESS);
+    // veth runs at 10 Gbit/s full duplex: no speed bit names that, duplex it is.
+    EXPECT_EQ(status.phy_interface.eth.link_mode, TW_ETH_LINK_MODE_DUPLEX_FULL);
+}
+
+TEST_F(HostNamespace, RenamesSetTheAliasAndSurviveARestart)
+{
+    start();
+    ASSERT_EQ(tw_set_interface_name(0, 1, "Right port"), TW_STATUS_SUCCESS);
+    ASSERT_EQ(tw_set_device_name(0, "Bench T1 pair"), TW_STATUS_SUCCESS);
+    EXPECT_NE(links::ip_link_json("grp-2").find(R"("ifalias":"Right port")"), std::string::npos)
+        << links::ip_link_json("grp-2");
+    EXPECT_EQ(interface_name(0, 1), "Right port");
+
+    tw_client_shutdown();
+    service_.restart();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Bench T1 pair: grp-1 Right port", "pt-a: pt-a", "pt-b: pt-b"}));
+    const std::string shown = run(std::string(PELLIONCTL_PATH) + " list");
+    EXPECT_NE(shown.find("Right port"), std::string::npos) << shown;
+    // An invalid name changes nothing, in the kernel or in the service.
+    EXPECT_EQ(tw_set_interface_name(0, 1, ""), TW_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(interface_name(0, 1), "Right port");
+}
+
+TEST_F(HostNamespace, VethRefusesModesAndIdentifyAndNothingChanges)
+{
+    start();
+    uint16_t before = 0;
+    ASSERT_EQ(tw_get_eth_interface_mode(1, 0, &before), TW_STATUS_SUCCESS);
+    const std::string state_before = read_file(service_.state_path());
+    const std::string kernel_before = run("ip -d -j link show dev pt-a");
+
+    const uint16_t fixed_100_leader =
+        TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER;
+    const struct {
+        const char *what;
+        Ttw_status got;
+        Ttw_status expected;
+    } cases[] = {
+        {"set modes", tw_set_eth_interface_mode(1, 0, fixed_100_leader), TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"set aneg modes",
+         tw_set_eth_interface_mode(1, 0, TW_ETH_LINK_MODE_ANEG | TW_ETH_LINK_MODE_1000MBIT | TW_ETH_LINK_MODE_LEADER),
+         TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"set an unnamed bit", tw_set_eth_interface_mode(1, 0, fixed_100_leader | 0x8000), TW_STATUS_INVALID_ARGUMENT},
+        {"identify interface", tw_identify_interface(1, 0), TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"identify device", tw_identify_device(0), TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"unknown interface", tw_set_eth_interface_mode(1, 1, fixed_100_leader), TW_STATUS_UNKNOWN_INTERFACE},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
+
+    uint16_t after = 0;
+    ASSERT_EQ(tw_get_eth_interface_mode(1, 0, &after), TW_STATUS_SUCCESS);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(read_file(service_.state_path()), state_before);
+    EXPECT_EQ(run("ip -d -j link show dev pt-a"), kernel_before);
+    const std::string refused = run(std::string(PELLIONCTL_PATH) + " set-modes 1/0 fixed 100 leader; echo exit=$?");
+    EXPECT_NE(refused.find("exit=4"), std::string::npos) << refused;
+}
+
+TEST_F(HostNamespace, InterfacesThatComeAndGoShowAtTheNextScan)
+{
+    start();
+    ASSERT_EQ(listing().size(), 3u);
+    links::create_veth("pt-c", "pt-d");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Bench pair: grp-1 grp-2", "pt-a: pt-a", "pt-b: pt-b", "pt-c: pt-c",
+                                                   "pt-d: pt-d"}));
+    // pt-a and its peer pt-b vanish: their old indices answer unknown, nobody else's.
+    links::remove("pt-a");
+    std::this_thread::sleep_for(50ms);
+    uint64_t serial = 0;
+    EXPECT_EQ(tw_get_serial_number(1, &serial), TW_STATUS_UNKNOWN_DEVICE);
+    EXPECT_EQ(tw_get_serial_number(2, &serial), TW_STATUS_UNKNOWN_DEVICE);
+    EXPECT_EQ(interface_name(3, 0), "pt-c");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Bench pair: grp-1 grp-2", "pt-c: pt-c", "pt-d: pt-d"}));
+    EXPECT_NE(service_.log().find("vanished"), std::string::npos) << service_.log();
+    // An alternative name that matches the list serves an interface too. (The
+    // kernel announces a new alternative name only for an interface that is up.)
+    links::set_up("other-2", true);
+    run("ip link property add dev other-2 altname pt-other");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Bench pair: grp-1 grp-2", "other-2: other-2", "pt-c: pt-c",
+                                                   "pt-d: pt-d"}));
+    links::remove("pt-c");
+}
+
+TEST_F(HostNamespace, ServedBesideSimulatedDevicesAfterThem)
+{
+    ServiceFixture both(std::string(R"(
+[[device]]
+name = "Simulated switch"
+serial = 1001
+firmware_version = "1.0"
+firmware_ean = 1
+hardware_ean = 2
+[[device.interface]]
+name = "Port 1"
+type = "T1"
+)") + kConfig);
+    both.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"Simulated switch: Port 1", "Bench pair: grp-1 grp-2", "pt-a: pt-a",
+                                                   "pt-b: pt-b"}));
+    EXPECT_EQ(tw_set_interface_name(3, 0, "B side"), TW_STATUS_SUCCESS);
+    EXPECT_EQ(interface_name(3, 0), "B side");
+}
+
+TEST_F(HostNamespace, WithoutCapNetAdminWritesAreRefusedAndReadsWork)
+{
+    // The capability is dropped for good, so only in a child of the test.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int failures = 0;
+        auto check = [&](bool ok, const char *what) {
+            if (!ok) {
+                std::fprintf(stderr, "without CAP_NET_ADMIN: %s\n", what);
+                ++failures;
+            }
+        };
+        check(::prctl(PR_CAPBSET_DROP, CAP_NET_ADMIN, 0, 0, 0) == 0, "cannot drop the capability");
+        ServiceFixture limited(kConfig);
+        limited.start();
+        check(tw_client_init() == TW_STATUS_SUCCESS, "init");
+        check(listing().size() == 3, "listing");
+        check(tw_set_interface_name(1, 0, "Nope") == TW_STATUS_OPERATION_NOT_PERMITTED, "rename interface");
+        check(tw_set_device_name(1, "Nope") == TW_STATUS_OPERATION_NOT_PERMITTED, "rename device");
+        check(tw_identify_interface(1, 0) == TW_STATUS_OPERATION_NOT_PERMITTED, "identify");
+        check(tw_set_eth_interface_mode(1, 0, TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_LEADER) ==
+                  TW_STATUS_OPERATION_NOT_PERMITTED,
+              "set modes");
+        check(interface_name(1, 0) == "pt-a", "name unchanged");
+        check(limited.log().find("no CAP_NET_ADMIN") != std::string::npos, "start-up log line");
+        tw_client_shutdown();
+        limited.stop();
+        ::_exit(failures == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the lines above";
+}
+
+}  // namespace

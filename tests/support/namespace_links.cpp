@@ -1,0 +1,109 @@
+#include "namespace_links.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sched.h>
+#include <stdexcept>
+
+#include <libmnl/libmnl.h>
+#include <linux/if.h>
+#include <linux/if_link.h>
+#include <linux/rtnetlink.h>
+#include <linux/veth.h>
+
+#include "devices/host/netlink_socket.h"
+
+namespace namespace_links {
+
+namespace {
+
+void send(NetlinkMessage message, const std::string &what)
+{
+    NetlinkSocket socket;
+    if (const int error = socket.open(NETLINK_ROUTE))
+        throw std::runtime_error("netlink socket: " + std::string(std::strerror(error)));
+    std::vector<NetlinkMessage> replies;
+    if (const int error = socket.request(std::move(message), replies))
+        throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+struct Message {
+    NetlinkMessage bytes = NetlinkMessage(1024, 0);
+    nlmsghdr *header = nullptr;
+    ifinfomsg *info = nullptr;
+
+    Message(uint16_t type, uint16_t flags)
+    {
+        header = mnl_nlmsg_put_header(bytes.data());
+        header->nlmsg_type = type;
+        header->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK | flags;
+        info = static_cast<ifinfomsg *>(mnl_nlmsg_put_extra_header(header, sizeof(ifinfomsg)));
+    }
+    NetlinkMessage done()
+    {
+        bytes.resize(header->nlmsg_len);
+        return bytes;
+    }
+};
+
+}  // namespace
+
+std::string enter()
+{
+    static const std::string why = [] {
+        if (::unshare(CLONE_NEWNET) != 0)
+            return std::string("cannot make a private network namespace (unshare: ") + std::strerror(errno) +
+                   "); run as root or with CAP_SYS_ADMIN";
+        return std::string();
+    }();
+    return why;
+}
+
+void create_veth(const std::string &name, const std::string &peer)
+{
+    Message message(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
+    mnl_attr_put_strz(message.header, IFLA_IFNAME, name.c_str());
+    nlattr *info = mnl_attr_nest_start(message.header, IFLA_LINKINFO);
+    mnl_attr_put_strz(message.header, IFLA_INFO_KIND, "veth");
+    nlattr *data = mnl_attr_nest_start(message.header, IFLA_INFO_DATA);
+    nlattr *peer_nest = mnl_attr_nest_start(message.header, VETH_INFO_PEER);
+    // The peer's own link header, then its attributes.
+    mnl_nlmsg_put_extra_header(message.header, sizeof(ifinfomsg));
+    mnl_attr_put_strz(message.header, IFLA_IFNAME, peer.c_str());
+    mnl_attr_nest_end(message.header, peer_nest);
+    mnl_attr_nest_end(message.header, data);
+    mnl_attr_nest_end(message.header, info);
+    send(message.done(), "create veth " + name);
+}
+
+void set_up(const std::string &name, bool up)
+{
+    Message message(RTM_NEWLINK, 0);
+    message.info->ifi_change = IFF_UP;
+    message.info->ifi_flags = up ? IFF_UP : 0;
+    mnl_attr_put_strz(message.header, IFLA_IFNAME, name.c_str());
+    send(message.done(), "set " + name + (up ? " up" : " down"));
+}
+
+void remove(const std::string &name)
+{
+    Message message(RTM_DELLINK, 0);
+    mnl_attr_put_strz(message.header, IFLA_IFNAME, name.c_str());
+    send(message.done(), "delete " + name);
+}
+
+std::string ip_link_json(const std::string &name)
+{
+    std::string text;
+    FILE *pipe = ::popen(("ip -j link show dev " + name + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return text;
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, got);
+    ::pclose(pipe);
+    return text;
+}
+
+}  // namespace namespace_links
