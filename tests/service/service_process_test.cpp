@@ -3,19 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "protocol/frame.h"
 #include "protocol/messages.h"
+#include "raw_socket.h"
 #include "service_fixture.h"
 #include "state/persisted_state.h"
 #include "tidewell/client_api.h"
@@ -31,54 +28,6 @@ mode_t permissions(const std::string &path)
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
-
-// A raw protocol connection, for what the library would never do.
-class RawClient {
-public:
-    explicit RawClient(const std::string &path)
-    {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-        timeval timeout{5, 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    }
-    ~RawClient() { ::close(fd_); }
-
-    bool connected() const { return connected_; }
-    void send_bytes(const std::vector<uint8_t> &bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void send(const protocol::Message &message) { send_bytes(protocol::encode_framed(message)); }
-    // Sends what the socket takes now; false once it would have to wait.
-    bool send_without_waiting(const protocol::Message &message)
-    {
-        const auto bytes = protocol::encode_framed(message);
-        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) == static_cast<ssize_t>(bytes.size());
-    }
-    // The next message, or nothing when the connection closes or stays silent.
-    std::optional<protocol::Message> receive()
-    {
-        for (;;) {
-            const auto scan = protocol::scan_frame(input_);
-            if (scan.status == protocol::FrameStatus::complete) {
-                auto message = protocol::decode_message(scan.payload);
-                input_.erase(input_.begin(), input_.begin() + static_cast<long>(scan.frame_size));
-                return message;
-            }
-            uint8_t buffer[1024];
-            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return std::nullopt;
-            input_.insert(input_.end(), buffer, buffer + got);
-        }
-    }
-
-private:
-    int fd_ = -1;
-    bool connected_ = false;
-    std::vector<uint8_t> input_;
-};
 
 } // namespace
 
@@ -207,9 +156,9 @@ TEST(ServiceProcess, StopAnswersTheWritesUnderWay)
         config += "[[device.interface]]\nname = \"Port\"\ntype = \"CAN\"\n";
     ServiceFixture service(config);
     service.start();
-    std::vector<std::unique_ptr<RawClient>> clients;
+    std::vector<std::unique_ptr<RawSocket>> clients;
     for (int c = 0; c < kClients; ++c) {
-        clients.push_back(std::make_unique<RawClient>(service.socket_path()));
+        clients.push_back(std::make_unique<RawSocket>(service.socket_path()));
         clients.back()->send(protocol::Hello{});
         ASSERT_TRUE(clients.back()->receive().has_value());
     }
@@ -250,20 +199,20 @@ TEST(ServiceProcess, ManyClientsAndStallingOnesDoNotHoldUpOthers)
     service.start();
 
     // A client that sends half a frame and one that floods without reading.
-    RawClient half(service.socket_path());
-    ASSERT_TRUE(half.connected());
-    half.send_bytes({20, 0, 0, 0, 1, 'P'});
-    RawClient flood(service.socket_path());
+    RawSocket half(service.socket_path());
+    ASSERT_TRUE(half.is_open());
+    half.send(std::vector<uint8_t>{20, 0, 0, 0, 1, 'P'});
+    RawSocket flood(service.socket_path());
     flood.send(protocol::Hello{});
     // It never reads, so the service soon stops reading it too: flood only
     // as far as the socket takes without blocking this test.
     for (int i = 0; i < 2000 && flood.send_without_waiting(protocol::Request{}); ++i) {
     }
 
-    std::vector<std::unique_ptr<RawClient>> clients;
+    std::vector<std::unique_ptr<RawSocket>> clients;
     for (int i = 0; i < 64; ++i) {
-        clients.push_back(std::make_unique<RawClient>(service.socket_path()));
-        ASSERT_TRUE(clients.back()->connected()) << i;
+        clients.push_back(std::make_unique<RawSocket>(service.socket_path()));
+        ASSERT_TRUE(clients.back()->is_open()) << i;
         clients.back()->send(protocol::Hello{});
     }
     for (auto &client : clients) {

@@ -11,30 +11,13 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "raw_socket.h"
+
 extern char **environ;
-
-namespace {
-
-bool accepts_connections(const std::string &path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
 
 ServiceFixture::ServiceFixture(std::string config_toml, std::vector<std::string> extra_args)
     : extra_args_(std::move(extra_args))
@@ -108,7 +91,7 @@ void ServiceFixture::start()
             pid_ = -1;
             throw std::runtime_error("pellion-service exited at start:\n" + log());
         }
-        if (accepts_connections(socket_path_))
+        if (RawSocket(socket_path_).is_open())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
