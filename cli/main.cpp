@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     app.require_subcommand(1, 1);
     // --json is accepted before or after the command.
     app.fallthrough();
+    app.set_version_flag("--version", "pellionctl " PELLION_VERSION);
 
     CommandLine cl;
     app.add_flag("--json", cl.json, "Print JSON for scripts instead of tables");

@@ -44,7 +44,7 @@ OptionsResult parse_service_options(int argc, char **argv)
     app.add_option("--allow-group", options.shared_group,
                    "Also serve the members of this group; the socket and its folder become theirs to reach "
                    "(the system-wide service)");
-    app.set_version_flag("--version", "pellion-service 0.1.0 (protocol " + std::to_string(protocol::kProtocolVersion) + ")");
+    app.set_version_flag("--version", "pellion-service " PELLION_VERSION " (protocol " + std::to_string(protocol::kProtocolVersion) + ")");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
