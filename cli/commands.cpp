@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <iostream>
+
 #include <nlohmann/json.hpp>
 
 #include "cli_error.h"
@@ -8,6 +10,7 @@
 #include "mode_setting.h"
 #include "name_argument.h"
 #include "table_output.h"
+#include "watch_command.h"
 #include "tidewell/code_texts.h"
 #include "tidewell/detail_model.h"
 #include "tidewell/interface_types.h"
@@ -134,6 +137,12 @@ void run_command(const CommandLine &cl, std::ostream &out)
 {
     if (cl.command == "list") {
         run_list(cl, out);
+        return;
+    }
+    if (cl.command == "watch") {
+        run_watch({cl.address.empty() ? std::nullopt : std::optional(parse_address(cl.address)),
+                   cl.interval_seconds, cl.json},
+                  out, std::cerr);
         return;
     }
 

@@ -1,4 +1,4 @@
-// The five commands of pellionctl. Each checks all its arguments before the
+// The commands of pellionctl. Each checks all its arguments before the
 // library is touched, so invalid arguments never write anything, then runs
 // against one library session and prints its result to `out`.
 #pragma once
@@ -8,11 +8,12 @@
 #include <vector>
 
 struct CommandLine {
-    std::string command;                 // list, show, identify, rename, set-modes
+    std::string command;                 // list, show, identify, rename, set-modes, watch
     bool json = false;                   // --json
     std::string address;                 // DEVICE[/INTERFACE]
     std::string name;                    // rename: the new name
     std::vector<std::string> mode_words; // set-modes: the mode setting
+    double interval_seconds = 1.0;       // watch: time between two polls
 };
 
 // Throws CliError for every failure; returns normally on success.

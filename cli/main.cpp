@@ -95,6 +95,13 @@ int main(int argc, char **argv)
     set_modes->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
     set_modes->add_option("MODE", cl.mode_words, mode_help)->required();
 
+    CLI::App *watch = app.add_subcommand(
+        "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
+                 "states and modes), each with its time, until interrupted");
+    watch->add_option("ADDRESS", cl.address, "Only this DEVICE or DEVICE/INTERFACE");
+    watch->add_option("--interval", cl.interval_seconds, "Seconds between two polls (default 1)")
+        ->check(CLI::Range(0.01, 3600.0));
+
     // Each command lists --json in its own help too; either place sets it.
     for (CLI::App *command : app.get_subcommands({})) {
         command->add_flag("--json", cl.json, "Print JSON for scripts instead of tables");
@@ -115,7 +122,7 @@ int main(int argc, char **argv)
                     return report_usage_error("unknown command \"" + std::string(argv[i]) + "\"", json);
             }
             return report_usage_error(
-                "a command is required: list, show, identify, rename or set-modes", json);
+                "a command is required: list, show, identify, rename, set-modes or watch", json);
         }
         return report_usage_error(error.what(), json);
     }

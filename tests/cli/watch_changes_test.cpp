@@ -1,0 +1,162 @@
+// What `pellionctl watch` prints between two snapshots, without a service:
+// the changes found, rendered as the text lines a user reads.
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "watch_changes.h"
+#include "watch_lines.h"
+
+namespace {
+
+WatchedInterface port(uint16_t index, const std::string &name, Ttw_interface_type type = TW_INTERFACE_T1,
+                      Ttw_eth_link_state state = TW_ETH_LINK_STATE_UP, uint16_t running = 0x0284,
+                      uint16_t configured = 0x0284)
+{
+    WatchedInterface port;
+    port.name = name;
+    port.details.index = index;
+    port.details.type = type;
+    port.details.link_state = state;
+    port.details.link_mode = running;
+    port.details.configured_modes = configured;
+    return port;
+}
+
+// Two devices: a switch with an Ethernet port and a CAN port, and a gateway.
+WatchSnapshot bench()
+{
+    return {{1001, "Switch", {port(0, "T1 Port 1"), port(1, "CAN 1", TW_INTERFACE_CAN, 0, 0, 0)}},
+            {2002, "Gateway", {port(0, "T1 Port 1")}}};
+}
+
+std::vector<std::string> lines(const WatchSnapshot &before, const WatchSnapshot &after)
+{
+    std::vector<std::string> text;
+    for (const WatchChange &change : snapshot_changes(before, after))
+        text.push_back(change_text_line("T", change));
+    return text;
+}
+
+struct DiffCase {
+    const char *name;
+    void (*edit)(WatchSnapshot &);
+    std::vector<std::string> expected;
+};
+
+const DiffCase diff_cases[] = {
+    {"nothing", [](WatchSnapshot &) {}, {}},
+    {"device renamed", [](WatchSnapshot &s) { s[0].name = "Bench switch"; },
+     {"T serial:1001 Name: \"Switch\" -> \"Bench switch\""}},
+    {"interface renamed", [](WatchSnapshot &s) { s[1].interfaces[0].name = "Uplink"; },
+     {"T serial:2002/0 Name: \"T1 Port 1\" -> \"Uplink\""}},
+    {"configured modes", [](WatchSnapshot &s) { s[0].interfaces[0].details.configured_modes = 0x0182; },
+     {"T serial:1001/0 Configured mode(s): 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> 100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER"}},
+    {"running mode", [](WatchSnapshot &s) { s[0].interfaces[0].details.link_mode = 0x0182; },
+     {"T serial:1001/0 Link mode: 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> 100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER"}},
+    {"link down", [](WatchSnapshot &s) { s[0].interfaces[0].details.link_state = TW_ETH_LINK_STATE_DOWN; },
+     {"T serial:1001/0 Link state: Link up -> Link down",
+      "T serial:1001/0 Link mode: 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> (link down)"}},
+    // A CAN interface has no link fields: their words mean nothing.
+    {"CAN words ignored", [](WatchSnapshot &s) { s[0].interfaces[1].details.link_mode = 0x0284; }, {}},
+    // Matched by serial number: another order is no change.
+    {"devices reordered", [](WatchSnapshot &s) { std::swap(s[0], s[1]); }, {}},
+    {"device vanished", [](WatchSnapshot &s) { s.erase(s.begin()); }, {"T serial:1001 vanished: \"Switch\""}},
+    {"device appeared", [](WatchSnapshot &s) { s.push_back({3003, "Probe", {}}); },
+     {"T serial:3003 appeared: \"Probe\""}},
+    {"interface vanished", [](WatchSnapshot &s) { s[0].interfaces.pop_back(); },
+     {"T serial:1001/1 vanished: \"CAN 1\""}},
+    {"interface appeared", [](WatchSnapshot &s) { s[1].interfaces.push_back(port(1, "LIN", TW_INTERFACE_LIN)); },
+     {"T serial:2002/1 appeared: \"LIN\""}},
+    {"interface replaced by another type",
+     [](WatchSnapshot &s) { s[0].interfaces[1] = port(1, "CAN 1", TW_INTERFACE_CAN_FD, 0, 0, 0); },
+     {"T serial:1001/1 vanished: \"CAN 1\"", "T serial:1001/1 appeared: \"CAN 1\""}},
+    {"two changes on two devices",
+     [](WatchSnapshot &s) {
+         s[0].name = "A";
+         s[1].interfaces[0].details.link_state = TW_ETH_LINK_STATE_DOWN;
+     },
+     {"T serial:1001 Name: \"Switch\" -> \"A\"", "T serial:2002/0 Link state: Link up -> Link down",
+      "T serial:2002/0 Link mode: 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> (link down)"}},
+};
+
+TEST(WatchChanges, OneLinePerChangedField)
+{
+    for (const DiffCase &c : diff_cases) {
+        SCOPED_TRACE(c.name);
+        WatchSnapshot after = bench();
+        c.edit(after);
+        EXPECT_EQ(lines(bench(), after), c.expected);
+    }
+}
+
+TEST(WatchChanges, WatchedPartFollowsOneDeviceOrInterface)
+{
+    WatchSnapshot after = bench();
+    after[0].name = "A";
+    after[0].interfaces[0].details.configured_modes = 0x0182;
+    after[0].interfaces[1].name = "CAN One";
+    after[1].name = "B";
+
+    EXPECT_EQ(lines(watched_part(bench(), 1001, 1), watched_part(after, 1001, 1)),
+              (std::vector<std::string>{"T serial:1001 Name: \"Switch\" -> \"A\"",
+                                        "T serial:1001/1 Name: \"CAN 1\" -> \"CAN One\""}));
+    EXPECT_EQ(lines(watched_part(bench(), 2002, std::nullopt), watched_part(after, 2002, std::nullopt)),
+              (std::vector<std::string>{"T serial:2002 Name: \"Gateway\" -> \"B\""}));
+    // The watched device going away is one line; its return another.
+    EXPECT_EQ(lines(watched_part(bench(), 2002, std::nullopt), watched_part({}, 2002, std::nullopt)),
+              (std::vector<std::string>{"T serial:2002 vanished: \"Gateway\""}));
+}
+
+TEST(WatchLines, JsonObjectPerLine)
+{
+    WatchSnapshot after = bench();
+    after[0].interfaces[0].details.configured_modes = 0x0182;
+    after.push_back({3003, "Probe", {}});
+    const std::vector<WatchChange> changes = snapshot_changes(bench(), after);
+    ASSERT_EQ(changes.size(), 2u);
+
+    const auto changed = nlohmann::json::parse(change_json_line("T", changes[0]));
+    EXPECT_EQ(changed, nlohmann::json::parse(R"({"time": "T", "event": "changed", "serial_number": 1001,
+        "interface": 0, "name": "T1 Port 1", "field": "configured_modes",
+        "before": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER", "after": "100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER"})"));
+    const auto appeared = nlohmann::json::parse(change_json_line("T", changes[1]));
+    EXPECT_EQ(appeared, nlohmann::json::parse(
+                            R"({"time": "T", "event": "appeared", "serial_number": 3003, "interface": null,
+                                "name": "Probe"})"));
+    EXPECT_EQ(nlohmann::json::parse(service_json_line("T", false, "no socket")),
+              nlohmann::json::parse(R"({"time": "T", "event": "service_unreachable", "reason": "no socket"})"));
+    EXPECT_EQ(nlohmann::json::parse(service_json_line("T", true, "")),
+              nlohmann::json::parse(R"({"time": "T", "event": "service_reachable"})"));
+    EXPECT_EQ(change_json_line("T", changes[0]).find('\n'), std::string::npos);
+}
+
+TEST(WatchLines, TimestampIsIso8601WithMillisecondsAndOffset)
+{
+    const char *previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    struct Case {
+        const char *zone;
+        const char *expected;
+    };
+    const Case cases[] = {{"UTC0", "1970-01-02T00:00:01.250+00:00"},
+                          {"XST-5:30", "1970-01-02T05:30:01.250+05:30"},
+                          {"XST3", "1970-01-01T21:00:01.250-03:00"}};
+    for (const Case &c : cases) {
+        ::setenv("TZ", c.zone, 1);
+        ::tzset();
+        const auto when = std::chrono::system_clock::time_point(std::chrono::milliseconds(86401250));
+        EXPECT_EQ(watch_timestamp(when), c.expected) << c.zone;
+    }
+    if (previous)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
+} // namespace

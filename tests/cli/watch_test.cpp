@@ -1,0 +1,251 @@
+// `pellionctl watch` against a real service: each change another client makes
+// is exactly one line, a service that goes and comes back is one line each
+// followed by what changed meanwhile, and SIGINT ends the watch with exit 0.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "service_fixture.h"
+#include "tidewell/client_api.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One device with an Ethernet port that has no partner (its link stays down,
+// so a mode change changes only the configured modes) and a CAN port.
+const char *const one_device = R"toml(
+[[device]]
+name = "Watched"
+serial = 4004
+firmware_version = "1.0"
+firmware_ean = 4260123450014
+hardware_ean = 4260123450021
+
+  [[device.interface]]
+  name = "Port"
+  type = "T1"
+  mode = 0x0284
+
+  [[device.interface]]
+  name = "CAN"
+  type = "CAN"
+)toml";
+
+const char *const second_device = R"toml(
+[[device]]
+name = "Newcomer"
+serial = 5005
+firmware_version = "1.0"
+firmware_ean = 4260123450113
+hardware_ean = 4260123450120
+)toml";
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A running `pellionctl watch`, its output collected in files.
+class WatchRun {
+public:
+    explicit WatchRun(std::vector<std::string> args)
+    {
+        char pattern[] = "/tmp/pellionctl-watch-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        args.insert(args.begin(), {PELLIONCTL_PATH, "watch", "--interval", "0.05"});
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(::open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+            ::dup2(::open((folder_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~WatchRun()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::vector<std::string> lines() const { return lines_of(read_file(folder_ + "/out")); }
+    std::string err() const { return read_file(folder_ + "/err"); }
+
+    // Waits until stdout holds `count` lines (true) or 10 s have passed.
+    bool wait_for_lines(size_t count) const
+    {
+        return wait_until([&] { return lines().size() >= count; });
+    }
+    // Waits until the first poll is done and the watch has said so.
+    bool wait_until_watching() const
+    {
+        return wait_until([&] { return err().find("watching") != std::string::npos; });
+    }
+
+    // SIGINT, then the exit code.
+    int interrupt()
+    {
+        ::kill(pid_, SIGINT);
+        return exit_code();
+    }
+
+    // The exit code once it has ended, or -1 when it did not end within 10 s
+    // or not by exit.
+    int exit_code()
+    {
+        int status = 0;
+        if (!wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }))
+            return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    template <typename Condition>
+    static bool wait_until(Condition done)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + 10s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > give_up)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    std::string folder_;
+    pid_t pid_ = -1;
+};
+
+} // namespace
+
+class WatchTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        service.start();
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    }
+    void TearDown() override { tw_client_shutdown(); }
+
+    std::vector<std::string> args() const
+    {
+        return GetParam() ? std::vector<std::string>{"--json"} : std::vector<std::string>{};
+    }
+
+    ServiceFixture service{one_device};
+};
+
+// What a service line says: the JSON event, or the text between the time and
+// a colon.
+std::string service_event(const std::string &line, bool json)
+{
+    if (json)
+        return nlohmann::json::parse(line)["event"];
+    const size_t time_end = line.find(' ');
+    return line.substr(time_end + 1, line.find(':', time_end) - time_end - 1);
+}
+
+TEST_P(WatchTest, EachChangeOfAnotherClientIsOneLine)
+{
+    WatchRun watch(args());
+    ASSERT_TRUE(watch.wait_until_watching()) << watch.err();
+    EXPECT_EQ(watch.lines(), std::vector<std::string>{}) << "no line before a change";
+
+    uint16_t count = 0;
+    ASSERT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+    ASSERT_EQ(tw_set_interface_name(0, 0, "Uplink"), TW_STATUS_SUCCESS);
+    ASSERT_TRUE(watch.wait_for_lines(1));
+    ASSERT_EQ(tw_set_eth_interface_mode(0, 0, 0x0182), TW_STATUS_SUCCESS);
+    ASSERT_TRUE(watch.wait_for_lines(2));
+    // Ten more polls see nothing new.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(watch.interrupt(), 0);
+
+    const std::vector<std::string> lines = watch.lines();
+    ASSERT_EQ(lines.size(), 2u) << watch.err();
+    if (GetParam()) {
+        const auto rename = nlohmann::json::parse(lines[0]);
+        EXPECT_EQ(rename["event"], "changed");
+        EXPECT_EQ(rename["serial_number"], 4004);
+        EXPECT_EQ(rename["interface"], 0);
+        EXPECT_EQ(rename["field"], "name");
+        EXPECT_EQ(rename["before"], "Port");
+        EXPECT_EQ(rename["after"], "Uplink");
+        const auto modes = nlohmann::json::parse(lines[1]);
+        EXPECT_EQ(modes["field"], "configured_modes");
+        EXPECT_EQ(modes["after"], "100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER");
+    } else {
+        // The time, then what changed.
+        EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " serial:4004/0 Name: \"Port\" -> \"Uplink\"");
+        EXPECT_EQ(lines[1].substr(lines[1].find(' ')),
+                  " serial:4004/0 Configured mode(s): 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> "
+                  "100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER");
+    }
+}
+
+TEST_P(WatchTest, ServiceGoneIsOneLineAndItsReturnReportsWhatChanged)
+{
+    WatchRun watch(args());
+    ASSERT_TRUE(watch.wait_until_watching()) << watch.err();
+
+    service.kill();
+    ASSERT_TRUE(watch.wait_for_lines(1));
+    // Meanwhile a second device is configured.
+    std::ofstream(service.config_path(), std::ios::app) << second_device;
+    service.restart();
+    ASSERT_TRUE(watch.wait_for_lines(3)) << watch.err();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(watch.interrupt(), 0);
+
+    const std::vector<std::string> lines = watch.lines();
+    ASSERT_EQ(lines.size(), 3u) << watch.err();
+    const bool json = GetParam();
+    EXPECT_EQ(service_event(lines[0], json), json ? "service_unreachable" : "service unreachable");
+    EXPECT_EQ(service_event(lines[1], json), json ? "service_reachable" : "service reachable");
+    EXPECT_NE(lines[2].find(json ? "\"serial_number\":5005" : "serial:5005 appeared: \"Newcomer\""),
+              std::string::npos)
+        << lines[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndJson, WatchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "json" : "text"; });
+
+TEST(Watch, AnAddressThatMatchesNothingEndsTheWatch)
+{
+    ServiceFixture service{one_device};
+    service.start();
+    WatchRun watch({"serial:999"});
+    EXPECT_EQ(watch.exit_code(), 3) << watch.err();
+    EXPECT_EQ(watch.lines(), std::vector<std::string>{});
+}
