@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-open-sans
   util-linux procps dpkg-dev file
   libmnl-dev iproute2
+  help2man man-db groff-base appstream bash-completion
 )
 
 missing=()
