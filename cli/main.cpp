@@ -130,8 +130,11 @@ int main(int argc, char **argv)
 
     try {
         run_command(cl, std::cout);
-        errno = 0;
-        std::cout.flush();
+        // Keep the errno of a write that already failed (a watch ends on it).
+        if (std::cout) {
+            errno = 0;
+            std::cout.flush();
+        }
         if (!std::cout) {
             std::cerr << "pellionctl: cannot write the output: " << std::strerror(errno) << '\n';
             return static_cast<int>(ExitCode::Internal);

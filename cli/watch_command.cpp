@@ -119,8 +119,12 @@ void run_watch(const WatchOptions &options, std::ostream &out, std::ostream &err
     catch_interrupts();
     Watcher watcher(options, out);
     bool announced = false;
-    while (!interrupted) {
+    // A line that cannot be written (the reader went away) ends the watch;
+    // the caller reports the failed output.
+    while (!interrupted && out) {
         watcher.poll();
+        if (!out)
+            break;
         if (watcher.started() && !announced) {
             err << "pellionctl: watching; Ctrl+C ends\n";
             err.flush();

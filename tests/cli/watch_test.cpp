@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -69,11 +70,17 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
-// A running `pellionctl watch`, its output collected in files.
+// A running `pellionctl watch`, its output collected in files, or its
+// standard output a pipe nobody reads (`... | head -1` after head has ended).
 class WatchRun {
 public:
-    explicit WatchRun(std::vector<std::string> args)
+    enum class Output { File, ClosedPipe };
+
+    explicit WatchRun(std::vector<std::string> args, Output output = Output::File)
     {
+        int pipe_ends[2] = {-1, -1};
+        if (output == Output::ClosedPipe && ::pipe(pipe_ends) != 0)
+            throw std::runtime_error("pipe failed");
         char pattern[] = "/tmp/pellionctl-watch-XXXXXX";
         folder_ = ::mkdtemp(pattern);
         args.insert(args.begin(), {PELLIONCTL_PATH, "watch", "--interval", "0.05"});
@@ -83,10 +90,19 @@ public:
         argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::dup2(::open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+            if (output == Output::ClosedPipe) {
+                ::dup2(pipe_ends[1], STDOUT_FILENO);
+                ::close(pipe_ends[0]);
+            } else {
+                ::dup2(::open((folder_ + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+            }
             ::dup2(::open((folder_ + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
             ::execv(argv[0], argv.data());
             ::_exit(127);
+        }
+        if (output == Output::ClosedPipe) {
+            ::close(pipe_ends[0]);
+            ::close(pipe_ends[1]);
         }
     }
     ~WatchRun()
@@ -248,4 +264,23 @@ TEST(Watch, AnAddressThatMatchesNothingEndsTheWatch)
     WatchRun watch({"serial:999"});
     EXPECT_EQ(watch.exit_code(), 3) << watch.err();
     EXPECT_EQ(watch.lines(), std::vector<std::string>{});
+}
+
+// The reader went away (`pellionctl watch | head -1`): the next change that
+// cannot be written ends the watch with the command line's output error.
+TEST(Watch, AnOutputNobodyReadsEndsTheWatch)
+{
+    ServiceFixture service{one_device};
+    service.start();
+    WatchRun watch({}, WatchRun::Output::ClosedPipe);
+    ASSERT_TRUE(watch.wait_until_watching()) << watch.err();
+
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    uint16_t count = 0;
+    ASSERT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+    ASSERT_EQ(tw_set_device_name(0, "Renamed"), TW_STATUS_SUCCESS);
+    tw_client_shutdown();
+
+    EXPECT_EQ(watch.exit_code(), 1) << watch.err();
+    EXPECT_NE(watch.err().find("pellionctl: cannot write the output: Broken pipe"), std::string::npos) << watch.err();
 }
