@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "devices/indexed_lookup.h"
 #include "devices/interface_link.h"
 #include "devices/link_state.h"
 #include "server/service_log.h"
@@ -39,21 +40,12 @@ void SimulatedBackend::log_link(uint16_t device, uint16_t interface_)
 
 Ttw_status SimulatedBackend::find(uint16_t device, SimDevice *&found)
 {
-    if (device >= devices_.size())
-        return TW_STATUS_UNKNOWN_DEVICE;
-    found = &devices_[device];
-    return TW_STATUS_SUCCESS;
+    return find_device(devices_, device, found);
 }
 
 Ttw_status SimulatedBackend::find(uint16_t device, uint16_t interface_, SimInterface *&found)
 {
-    SimDevice *owner = nullptr;
-    if (const Ttw_status status = find(device, owner))
-        return status;
-    if (interface_ >= owner->interfaces.size())
-        return TW_STATUS_UNKNOWN_INTERFACE;
-    found = &owner->interfaces[interface_];
-    return TW_STATUS_SUCCESS;
+    return find_interface(devices_, device, interface_, found);
 }
 
 SimDevice *SimulatedBackend::by_serial(uint64_t serial)

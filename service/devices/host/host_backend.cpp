@@ -10,6 +10,7 @@
 #include "devices/host/kernel_errors.h"
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/privileges.h"
+#include "devices/indexed_lookup.h"
 #include "server/service_log.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
@@ -110,21 +111,13 @@ void HostBackend::read_interfaces()
 Ttw_status HostBackend::find(uint16_t device, HostDevice *&found)
 {
     refresh_if_changed();
-    if (device >= devices_.size())
-        return TW_STATUS_UNKNOWN_DEVICE;
-    found = &devices_[device];
-    return TW_STATUS_SUCCESS;
+    return find_device(devices_, device, found);
 }
 
 Ttw_status HostBackend::find(uint16_t device, uint16_t interface_, HostInterface *&found)
 {
-    HostDevice *owner = nullptr;
-    if (const Ttw_status status = find(device, owner))
-        return status;
-    if (interface_ >= owner->interfaces.size())
-        return TW_STATUS_UNKNOWN_INTERFACE;
-    found = &owner->interfaces[interface_];
-    return TW_STATUS_SUCCESS;
+    refresh_if_changed();
+    return find_interface(devices_, device, interface_, found);
 }
 
 std::string HostBackend::label(uint16_t device, uint16_t interface_) const
