@@ -15,15 +15,7 @@ if [ "${PELLION_IN_NETNS:-}" != 1 ]; then
 fi
 service=$1 window=$2 out=$3
 mkdir -p "$out"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/window_session.sh"
 
 # Only this namespace's interfaces exist here: two veth pairs, one grouped.
 ip link add pt-a type veth peer name pt-b
@@ -38,16 +30,8 @@ name = "Bench pair"
 interfaces = ["grp-*"]
 TOML
 
-display=""
-for n in $(seq 71 99); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
 # The X server listens on its Unix socket only, which the namespace does not hide.
-Xvfb "$display" -screen 0 1400x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
+start_private_display
 
 export PELLION_SERVICE_SOCKET="$work/service.sock"
 export XDG_STATE_HOME="$work/state"
@@ -59,23 +43,8 @@ for _ in $(seq 50); do [ -S "$PELLION_SERVICE_SOCKET" ] && break; sleep 0.1; don
 grep -q "host interfaces: serving 3 devices" "$work/service.log" \
   || fail "the service does not serve the three veth devices: $(cat "$work/service.log")"
 
-unset QT_QPA_PLATFORM
-"$window" >"$work/console.txt" 2>"$work/window.err" &
-pids+=($!)
-xdotool search --sync --onlyvisible --name "^Norvane Pellion Parameter Setter$" >/dev/null 2>&1 &
-search=$!
-for _ in $(seq 150); do kill -0 "$search" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$search" 2>/dev/null; then
-  kill "$search"
-  fail "no window titled \"Norvane Pellion Parameter Setter\" within 15 s: $(cat "$work/window.err")"
-fi
-# The first scan runs 500 ms after the window is shown.
-sleep 2
-
 shot="$out/main-window-host-interfaces.png"
-import -window root "$shot"
-colours=$(convert "$shot" -format %k info:)
-[ "$colours" -gt 16 ] || fail "the screenshot looks blank ($colours colours)"
+show_window_and_screenshot "$window" "$shot"
 grep -q "client 1 (pid [0-9]*) connected" "$work/service.log" || fail "the window never reached the service"
 if grep -E -- ' -> [0-9]+|Scan for devices failed' "$work/console.txt"; then
   fail "the console holds diagnostic lines"
