@@ -1,5 +1,5 @@
 /*
- * Tidewell.Client.API: the 17 functions of libclient_api_shared.so, the one
+ * Tidewell.Client.API: the functions of libclient_api_shared.so (the 17 and the CAN calls), the one
  * contract between the program and the client library. C linkage; compiles as
  * C11 and as C++20.
  *
@@ -66,6 +66,19 @@ TW_API Ttw_status tw_set_eth_interface_mode(uint16_t device, uint16_t interface_
 TW_API Ttw_status tw_identify_device(uint16_t device);
 /* Makes one interface of the device identify itself. */
 TW_API Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_);
+
+/* Beside the 17: the CAN parameters. Each answers TW_STATUS_INVALID_INTERFACE
+ * for an interface that is not CAN, CAN FD or CAN XL, and TW_STATUS_INVALID_ARGUMENT
+ * for a record whose struct_size is too small. */
+/* The interface's CAN settings in force. */
+TW_API Ttw_status tw_get_can_settings(uint16_t device, uint16_t interface_, Ttw_can_settings *settings);
+/* Changes the interface's CAN settings; TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE
+ * for a setting the controller cannot run (data-phase rates on classic CAN, a
+ * rate out of its range). */
+TW_API Ttw_status tw_set_can_settings(uint16_t device, uint16_t interface_,
+                                      const Ttw_can_settings *settings);
+/* The controller state and error counters. */
+TW_API Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bus_state *state);
 
 #ifdef __cplusplus
 }

@@ -145,6 +145,37 @@ TW_STATIC_ASSERT(sizeof(Ttw_eth_interface_status) == 5, "eth branch is bytes 2 t
 TW_STATIC_ASSERT(offsetof(Ttw_can_interface_status, version) == 2, "can.version at byte 4");
 TW_STATIC_ASSERT(sizeof(Ttw_can_interface_status) == 3, "can branch is bytes 2 to 4");
 TW_STATIC_ASSERT(sizeof(Ttw_lin_interface_status) == 1, "lin branch is byte 2");
+/* State of a CAN controller, 8 bits. */
+typedef uint8_t Ttw_can_state;
+enum {
+  TW_CAN_STATE_STOPPED = 0,       /* not on the bus (interface down) */
+  TW_CAN_STATE_ERROR_ACTIVE = 1,  /* both error counters below 96 */
+  TW_CAN_STATE_ERROR_WARNING = 2, /* a counter at 96 or above */
+  TW_CAN_STATE_ERROR_PASSIVE = 3, /* a counter at 128 or above */
+  TW_CAN_STATE_BUS_OFF = 4        /* transmit counter above 255: off the bus */
+};
+
+/* The settable parameters of a CAN interface. struct_size is sizeof the record
+ * the caller knows, so the record can grow: set it before every call. Sample
+ * points are in tenths of a percent (875 = 87.5 %); 0 asks for the controller's
+ * default. The data-phase fields are CAN FD only: 0 on classic CAN. */
+typedef struct {
+  uint32_t struct_size;
+  uint32_t bitrate;           /* nominal bit rate, bit/s */
+  uint16_t sample_point;      /* nominal sample point, 1/1000 */
+  uint32_t data_bitrate;      /* CAN FD data-phase bit rate, bit/s; 0 = none */
+  uint16_t data_sample_point; /* CAN FD data-phase sample point, 1/1000 */
+  uint32_t restart_ms;        /* automatic restart after bus-off, ms; 0 = never */
+} Ttw_can_settings;
+
+/* The bus state of a CAN interface; struct_size as above. */
+typedef struct {
+  uint32_t struct_size;
+  Ttw_can_state state;
+  uint16_t tx_errors; /* transmit error counter */
+  uint16_t rx_errors; /* receive error counter */
+} Ttw_can_bus_state;
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the interface status record crosses the library boundary little-endian"
 #endif
