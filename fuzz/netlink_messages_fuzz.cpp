@@ -1,6 +1,8 @@
 // Fuzz target: the host backend's netlink parsers on arbitrary bytes, as a
-// reply or a notification could carry them. The input is handed over as an
-// exact-size copy, so any byte read past the end is caught by ASan.
+// reply or a notification could carry them: first the input as one message,
+// then as a datagram split into messages the way the socket splits one. Each
+// message is handed over as an exact-size copy, so any byte read past the end
+// is caught by ASan.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,9 +10,10 @@
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/rtnl_link_messages.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+namespace {
+
+void parse_every_way(const NetlinkMessage &message)
 {
-    const NetlinkMessage message(data, data + size);
     if (const auto link = parse_link_message(message)) {
         Ttw_interface_type type{};
         (void)interface_type_of(*link, nullptr, type);
@@ -22,5 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     (void)parse_linkstate(message);
     (void)parse_family_id(message);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const NetlinkMessage input(data, data + size);
+    parse_every_way(input);
+    for (const auto bytes : messages_in(input))
+        parse_every_way(NetlinkMessage(bytes.begin(), bytes.end()));
     return 0;
 }

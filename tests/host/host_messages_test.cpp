@@ -349,6 +349,88 @@ TEST(KernelReplies, TruncatedOrForeignMessagesAreRefused)
     EXPECT_FALSE(parse_link_message(whole));
 }
 
+// A message whose header claims only its first `length` bytes, handed over
+// with exactly those bytes, as a reply cut short would be.
+NetlinkMessage cut_to(NetlinkMessage message, size_t length)
+{
+    message.resize(length);
+    auto *header = reinterpret_cast<nlmsghdr *>(message.data());
+    header->nlmsg_len = static_cast<uint32_t>(length);
+    return message;
+}
+
+NetlinkMessage raw(std::initializer_list<uint8_t> bytes)
+{
+    return NetlinkMessage(bytes);
+}
+
+TEST(KernelReplies, LengthsTheBytesDoNotHoldAreRefused)
+{
+    Blob family = Blob::genl(CTRL_CMD_NEWFAMILY);
+    family.header->nlmsg_type = GENL_ID_CTRL;
+    mnl_attr_put_u16(family.header, CTRL_ATTR_FAMILY_ID, 21);
+    Blob link = Blob::link(ARPHRD_ETHER, IFF_UP, 3);
+    mnl_attr_put_strz(link.header, IFLA_IFNAME, "lo");
+
+    const struct {
+        const char *name;
+        NetlinkMessage bytes;
+    } cases[] = {
+        // Lengths with the top bit set, which a signed comparison takes as short.
+        {"held fuzz input, genl", raw({0xf8, 0x00, 0x13, 0xff, 0x00, 0x00, 0x00, 0x11,  //
+                                       0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x88, 0x00})},
+        {"link message", raw({0x00, 0xff, 0xff, 0xff, RTM_NEWLINK, 0x00, 0x00, 0x00,  //
+                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})},
+        // 22 bytes: an attribute header fits the length rounded up, not the message.
+        {"attribute header cut by an unaligned length",
+         raw({22, 0, 0, 0, GENL_ID_CTRL, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+              ETHTOOL_MSG_LINKSTATE_GET_REPLY, 1, 0, 0, 4, 0})},
+        // The last attribute runs past the message's end, into where padding would be.
+        {"family number cut inside its value", cut_to(family.done(), family.done().size() - 3)},
+        {"interface name cut inside its text", cut_to(link.done(), link.done().size() - 3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Exact-size copies, so a read past the end shows under the sanitizers.
+        EXPECT_FALSE(parse_linkstate(c.bytes));
+        EXPECT_FALSE(parse_family_id(c.bytes));
+        EXPECT_FALSE(parse_link_message(c.bytes));
+        EXPECT_FALSE(parse_linkmodes(c.bytes));
+    }
+}
+
+TEST(KernelReplies, BitSetValuesCutInsideAWordKeepTheWholeWords)
+{
+    Blob blob = Blob::genl(ETHTOOL_MSG_LINKMODES_GET_REPLY);
+    blob.header_nest(ETHTOOL_A_LINKMODES_HEADER);
+    nlattr *ours = mnl_attr_nest_start(blob.header, ETHTOOL_A_LINKMODES_OURS);
+    mnl_attr_put_u32(blob.header, ETHTOOL_A_BITSET_SIZE, 64);
+    const uint8_t value[5] = {0x22, 0, 0, 0, 0xff};  // bits 1 and 5, then one byte of the next word
+    mnl_attr_put(blob.header, ETHTOOL_A_BITSET_VALUE, sizeof value, value);
+    mnl_attr_nest_end(blob.header, ours);
+    // The nest and the message end where the value does, without padding.
+    ours->nla_len -= 3;
+    const NetlinkMessage message = cut_to(blob.done(), blob.done().size() - 3);
+    const auto modes = parse_linkmodes(message);
+    ASSERT_TRUE(modes);
+    EXPECT_EQ(modes->advertised, bits({1, 5}));
+}
+
+TEST(KernelReplies, DatagramsSplitIntoWholeMessagesOnly)
+{
+    const NetlinkMessage first = linkstate_reply(true);
+    const NetlinkMessage second = linkstate_reply(false);
+    NetlinkMessage datagram = first;
+    datagram.insert(datagram.end(), second.begin(), second.end());
+    EXPECT_EQ(messages_in(datagram).size(), 2u);
+    // A third message cut short ends the split.
+    datagram.insert(datagram.end(), first.begin(), first.end() - 1);
+    const auto messages = messages_in(datagram);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(std::equal(messages[1].begin(), messages[1].end(), second.begin(), second.end()));
+    EXPECT_TRUE(messages_in(raw({0xf8, 0x00, 0x13, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})).empty());
+}
+
 // A CAN controller's link message: kind "can", its modes and supported modes.
 NetlinkMessage can_link(const char *name, uint32_t mtu, const char *kind, std::optional<uint32_t> supported)
 {

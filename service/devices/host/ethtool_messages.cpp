@@ -53,7 +53,8 @@ void put_words(nlmsghdr *header, uint16_t type, const LinkModeBits &bits)
 LinkModeBits read_words(std::span<const uint8_t> bytes, uint32_t size)
 {
     LinkModeBits bits;
-    const size_t count = std::min<size_t>({size, bytes.size() * 8, bits.size()});
+    // Whole words only: a value cut inside a word ends before it.
+    const size_t count = std::min<size_t>({size, bytes.size() / 4 * 32, bits.size()});
     for (size_t bit = 0; bit < count; ++bit) {
         uint32_t word = 0;
         std::memcpy(&word, bytes.data() + (bit / 32) * 4, sizeof word);
@@ -86,9 +87,10 @@ void read_bitset(const nlattr *nest, LinkModeBits &value, LinkModeBits &mask)
 }
 
 // Attribute numbers mean different things in different replies: read a reply only as what it is.
+// `header` comes from message_header, which found room for the generic-netlink header.
 uint8_t command_of(const nlmsghdr *header)
 {
-    return static_cast<const genlmsghdr *>(mnl_nlmsg_get_payload(header))->cmd;
+    return reinterpret_cast<const genlmsghdr *>(reinterpret_cast<const uint8_t *>(header) + NLMSG_HDRLEN)->cmd;
 }
 
 }  // namespace

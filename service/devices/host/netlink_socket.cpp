@@ -1,6 +1,7 @@
 #include "devices/host/netlink_socket.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -54,24 +55,23 @@ int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &
         const ssize_t got = mnl_socket_recvfrom(socket_, buffer.data(), buffer.size());
         if (got < 0)
             return errno == EAGAIN ? ETIMEDOUT : errno;
-        int left = static_cast<int>(got);
-        for (auto *message = reinterpret_cast<nlmsghdr *>(buffer.data()); mnl_nlmsg_ok(message, left);
-             message = mnl_nlmsg_next(message, &left)) {
+        for (const auto bytes : messages_in({buffer.data(), static_cast<size_t>(got)})) {
+            const auto *message = reinterpret_cast<const nlmsghdr *>(bytes.data());
             // Replies to an earlier request that timed out are not ours.
             if (message->nlmsg_seq != sequence || !mnl_nlmsg_portid_ok(message, port_))
                 continue;
             if (message->nlmsg_type == NLMSG_ERROR) {
-                if (message->nlmsg_len < mnl_nlmsg_size(sizeof(nlmsgerr)))
+                if (bytes.size() < NLMSG_HDRLEN + sizeof(nlmsgerr))
                     return EPROTO;
-                const auto *error = static_cast<const nlmsgerr *>(mnl_nlmsg_get_payload(message));
-                return -error->error;
+                nlmsgerr error;
+                std::memcpy(&error, bytes.data() + NLMSG_HDRLEN, sizeof error);
+                return -error.error;
             }
             if (message->nlmsg_type == NLMSG_DONE)
                 return 0;
             if (message->nlmsg_type == NLMSG_NOOP)
                 continue;
-            const auto *bytes = reinterpret_cast<const uint8_t *>(message);
-            replies.emplace_back(bytes, bytes + message->nlmsg_len);
+            replies.emplace_back(bytes.begin(), bytes.end());
             if (!acknowledged && !(message->nlmsg_flags & NLM_F_MULTI))
                 return 0;
         }

@@ -86,7 +86,7 @@ std::optional<HostLink> parse_link_message(const NetlinkMessage &message)
     const nlmsghdr *header = message_header(message, sizeof(ifinfomsg));
     if (!header || header->nlmsg_type != RTM_NEWLINK)
         return std::nullopt;
-    const auto *info = static_cast<const ifinfomsg *>(mnl_nlmsg_get_payload(header));
+    const auto *info = reinterpret_cast<const ifinfomsg *>(reinterpret_cast<const uint8_t *>(header) + NLMSG_HDRLEN);
     const AttributeTable table(header, sizeof(ifinfomsg), IFLA_MAX);
     HostLink link;
     if (info->ifi_index <= 0)
@@ -105,12 +105,9 @@ std::optional<HostLink> parse_link_message(const NetlinkMessage &message)
     link.parent_bus = table.string(IFLA_PARENT_DEV_BUS_NAME).value_or("");
     link.parent_device = table.string(IFLA_PARENT_DEV_NAME).value_or("");
     if (const nlattr *names = table.get(IFLA_PROP_LIST)) {
-        for (const nlattr *entry : nested_list(names)) {
-            if (mnl_attr_get_type(entry) != IFLA_ALT_IFNAME)
-                continue;
-            const auto *text = static_cast<const char *>(mnl_attr_get_payload(entry));
-            link.alt_names.emplace_back(text, strnlen(text, mnl_attr_get_payload_len(entry)));
-        }
+        for (const nlattr *entry : nested_list(names))
+            if (attribute_type(entry) == IFLA_ALT_IFNAME)
+                link.alt_names.push_back(attribute_string(entry));
     }
     read_link_info(table.get(IFLA_LINKINFO), link);
     return link;
