@@ -62,7 +62,8 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
                 backend_.restore(entry->durable);
             touched_.erase(entry);
         }
-        answers.push_back({pending.waiter, outcome.written ? TW_STATUS_SUCCESS : TW_STATUS_OPERATION_FAILED});
+        const Ttw_status status = outcome.written ? TW_STATUS_SUCCESS : TW_STATUS_OPERATION_FAILED;
+        answers.push_back({pending.waiter, status});
     }
     writing_.clear();
     if (!waiting_.empty())
