@@ -1,13 +1,14 @@
 // Fuzz target: the host backend's netlink parsers on arbitrary bytes, as a
-// reply or a notification could carry them: first the input as one message,
-// then as a datagram split into messages the way the socket splits one. Each
-// message is handed over as an exact-size copy, so any byte read past the end
-// is caught by ASan.
+// reply, an acknowledgement or a notification could carry them: first the
+// input as one message, then as a datagram split into messages the way the
+// socket splits one. Each message is handed over as an exact-size copy, so
+// any byte read past the end is caught by ASan.
 #include <cstddef>
 #include <cstdint>
 
 #include "devices/host/ethtool_messages.h"
 #include "devices/host/link_mode_mapping.h"
+#include "devices/host/netlink_ack.h"
 #include "devices/host/rtnl_link_messages.h"
 
 namespace {
@@ -25,6 +26,7 @@ void parse_every_way(const NetlinkMessage &message)
     }
     (void)parse_linkstate(message);
     (void)parse_family_id(message);
+    (void)parse_ack(message);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <libmnl/libmnl.h>
 #include <linux/can/netlink.h>
@@ -23,6 +24,8 @@
 #include "devices/host/kernel_constants.h"
 #include "devices/host/kernel_errors.h"
 #include "devices/host/link_mode_mapping.h"
+#include "devices/host/netlink_ack.h"
+#include "devices/host/netlink_builder.h"
 #include "devices/host/rtnl_link_messages.h"
 
 namespace {
@@ -431,6 +434,124 @@ TEST(KernelReplies, DatagramsSplitIntoWholeMessagesOnly)
     EXPECT_TRUE(messages_in(raw({0xf8, 0x00, 0x13, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})).empty());
 }
 
+// ---- building requests ----
+
+TEST(NetlinkBuilder, APutThatDoesNotFitLeavesNoMessage)
+{
+    const std::vector<uint8_t> big(70000, 'x');
+    const struct {
+        const char *name;
+        size_t capacity;
+        std::function<void(NetlinkBuilder &)> puts;
+    } cases[] = {
+        // 16 header + 4 family header + 8 = 28: a second number goes past 32.
+        {"buffer full", 32, [](NetlinkBuilder &m) { m.put_u32(1, 1), m.put_u32(2, 2); }},
+        {"string past the end", 28, [](NetlinkBuilder &m) { m.put_string(1, "abcd"); }},
+        {"family header past the end", 16, [](NetlinkBuilder &) {}},
+        {"attribute longer than its length field", 80000, [&](NetlinkBuilder &m) { m.put(1, big); }},
+        {"nest longer than its length field", 100000,
+         [&](NetlinkBuilder &m) {
+             const size_t nest = m.begin_nest(1);
+             m.put(2, {big.data(), 40000}), m.put(3, {big.data(), 40000});
+             m.end_nest(nest);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        NetlinkBuilder message(RTM_GETLINK, NLM_F_REQUEST, c.capacity);
+        message.family_header<genlmsghdr>();
+        c.puts(message);
+        EXPECT_TRUE(message.full());
+        EXPECT_TRUE(message.finish().empty());
+    }
+    // Exactly full is not too full.
+    NetlinkBuilder exact(RTM_GETLINK, NLM_F_REQUEST, 28);
+    exact.family_header<genlmsghdr>();
+    exact.put_u32(1, 7);
+    const NetlinkMessage message = exact.finish();
+    ASSERT_EQ(message.size(), 28u);
+    EXPECT_EQ(AttributeTable(message_header(message, sizeof(genlmsghdr)), sizeof(genlmsghdr), 1).u32(1), 7u);
+    // An alias longer than a link request's buffer is never sent cut.
+    EXPECT_TRUE(build_set_alias_request(3, std::string(2000, 'a')).empty());
+}
+
+TEST(NetlinkBuilder, NestsReadBackAsBuilt)
+{
+    LinkModesRequest request;
+    request.autoneg = true;
+    request.advertise = kT1Modes;
+    request.advertise_mask = kT1Modes;
+    request.leader_config = MASTER_SLAVE_CFG_MASTER_PREFERRED;
+    const NetlinkMessage message = build_linkmodes_set(30, 7, request);
+    const nlmsghdr *header = message_header(message, sizeof(genlmsghdr));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->nlmsg_len, message.size());
+    const AttributeTable table(header, sizeof(genlmsghdr), ETHTOOL_A_LINKMODES_MAX);
+    EXPECT_EQ(AttributeTable(table.get(ETHTOOL_A_LINKMODES_HEADER), ETHTOOL_A_HEADER_MAX).u32(ETHTOOL_A_HEADER_DEV_INDEX),
+              7u);
+    const auto read = parse_linkmodes(message);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->advertised, kT1Modes);
+    EXPECT_EQ(read->leader_config, MASTER_SLAVE_CFG_MASTER_PREFERRED);
+}
+
+// ---- the kernel's acknowledgements ----
+
+// An NLMSG_ERROR message as the kernel writes it: the error, the echo of the
+// refused request (`echoed` bytes of it), then the extended-ack attributes.
+NetlinkMessage ack_message(int error, uint16_t flags, const NetlinkMessage &request, size_t echoed,
+                           const char *explanation)
+{
+    NetlinkMessage bytes(8192, 0);
+    nlmsghdr *header = mnl_nlmsg_put_header(bytes.data());
+    header->nlmsg_type = NLMSG_ERROR;
+    header->nlmsg_flags = flags;
+    auto *payload = static_cast<uint8_t *>(mnl_nlmsg_put_extra_header(header, sizeof(int) + echoed));
+    std::memcpy(payload, &error, sizeof error);
+    std::memcpy(payload + sizeof error, request.data(), std::min(echoed, request.size()));
+    if (explanation) {
+        mnl_attr_put_strz(header, NLMSGERR_ATTR_MSG, explanation);
+        mnl_attr_put_u32(header, NLMSGERR_ATTR_OFFS, 32);
+    }
+    bytes.resize(header->nlmsg_len);
+    return bytes;
+}
+
+TEST(KernelAcks, ErrorsAndExplanations)
+{
+    LinkModesRequest fixed;
+    fixed.speed = 100;
+    fixed.duplex = DUPLEX_FULL;
+    fixed.leader_config = MASTER_SLAVE_CFG_MASTER_FORCE;
+    const NetlinkMessage request = build_linkmodes_set(30, 7, fixed);
+    const char *why = "master/slave configuration not supported by device";
+    const uint16_t capped = NLM_F_CAPPED | NLM_F_ACK_TLVS;
+    NetlinkMessage claims_more = ack_message(-EINVAL, NLM_F_ACK_TLVS, request, request.size(), why);
+    reinterpret_cast<nlmsghdr *>(claims_more.data() + NLMSG_HDRLEN + sizeof(int))->nlmsg_len = 4000;
+    const struct {
+        const char *name;
+        NetlinkMessage bytes;
+        std::optional<NetlinkAck> expected;
+    } cases[] = {
+        {"done", ack_message(0, NLM_F_CAPPED, request, sizeof(nlmsghdr), nullptr), NetlinkAck{0, ""}},
+        {"refused, header echoed", ack_message(-EOPNOTSUPP, capped, request, sizeof(nlmsghdr), why),
+         NetlinkAck{EOPNOTSUPP, why}},
+        {"refused, whole request echoed", ack_message(-EOPNOTSUPP, NLM_F_ACK_TLVS, request, request.size(), why),
+         NetlinkAck{EOPNOTSUPP, why}},
+        {"refused without explanation", ack_message(-EINVAL, 0, request, request.size(), nullptr),
+         NetlinkAck{EINVAL, ""}},
+        {"echo claiming more than the message", claims_more, NetlinkAck{EINVAL, ""}},
+        {"not an errno", ack_message(5, 0, request, sizeof(nlmsghdr), nullptr), NetlinkAck{EPROTO, ""}},
+        {"cut inside the error", cut_to(ack_message(-EINVAL, 0, request, sizeof(nlmsghdr), nullptr), 30),
+         std::nullopt},
+        {"not an acknowledgement", linkstate_reply(true), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_ack(c.bytes), c.expected);
+    }
+}
+
 // A CAN controller's link message: kind "can", its modes and supported modes.
 NetlinkMessage can_link(const char *name, uint32_t mtu, const char *kind, std::optional<uint32_t> supported)
 {
@@ -567,6 +688,8 @@ TEST(KernelErrors, MapToStatuses)
     };
     for (const auto &c : cases)
         EXPECT_EQ(status_from_errno(c.error, c.scope), c.status) << std::strerror(c.error);
+    EXPECT_EQ(refusal_text(EINVAL, ""), "Invalid argument");
+    EXPECT_EQ(refusal_text(EOPNOTSUPP, "lanes value is invalid"), "Operation not supported (lanes value is invalid)");
 }
 
 // ---- interfaces -> devices ----

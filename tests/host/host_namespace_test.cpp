@@ -3,6 +3,7 @@
 // and `ip`. Skips with the reason where no namespace can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,9 @@
 #include <unistd.h>
 
 #include <linux/capability.h>
+#include <linux/ethtool.h>
+
+#include "devices/host/host_kernel.h"
 
 #include "namespace_links.h"
 #include "service_fixture.h"
@@ -221,6 +225,34 @@ TEST_F(HostNamespace, VethRefusesModesAndIdentifyAndNothingChanges)
     EXPECT_EQ(run("ip -d -j link show dev pt-a"), kernel_before);
     const std::string refused = run(std::string(PELLIONCTL_PATH) + " set-modes 1/0 fixed 100 leader; echo exit=$?");
     EXPECT_NE(refused.find("exit=4"), std::string::npos) << refused;
+}
+
+// Some refusals come with the kernel's own explanation (its extended
+// acknowledgement), which the socket hands up with the error. A tap interface
+// takes fixed link modes but has no leader/follower setting, and says so.
+TEST_F(HostNamespace, KernelRefusalsCarryTheKernelsExplanation)
+{
+    const std::string made = run("ip tuntap add kx-tap mode tap");
+    if (links::ip_link_json("kx-tap").find("ifindex") == std::string::npos)
+        GTEST_SKIP() << "no tap interface can be made here: " << made;
+    HostKernel kernel;
+    std::string what;
+    ASSERT_EQ(kernel.open(what), 0) << what;
+    std::vector<HostLink> all;
+    ASSERT_EQ(kernel.dump_links(all), 0);
+    const auto tap = std::find_if(all.begin(), all.end(), [](const HostLink &link) { return link.name == "kx-tap"; });
+    ASSERT_NE(tap, all.end());
+
+    LinkModesRequest request;
+    request.speed = 100;
+    request.duplex = DUPLEX_FULL;
+    request.leader_config = MASTER_SLAVE_CFG_MASTER_FORCE;
+    EXPECT_EQ(kernel.set_link_modes(tap->index, request), EOPNOTSUPP);
+    EXPECT_NE(kernel.refusal().find("master/slave"), std::string::npos) << kernel.refusal();
+    request.leader_config.reset();
+    EXPECT_EQ(kernel.set_link_modes(tap->index, request), 0) << kernel.refusal();
+    EXPECT_EQ(kernel.refusal(), "");
+    links::remove("kx-tap");
 }
 
 TEST_F(HostNamespace, InterfacesThatComeAndGoShowAtTheNextScan)

@@ -3,51 +3,43 @@
 #include <algorithm>
 #include <cstring>
 
-#include <libmnl/libmnl.h>
 #include <linux/ethtool.h>
 #include <linux/ethtool_netlink.h>
 #include <linux/genetlink.h>
+
+#include "devices/host/netlink_builder.h"
 
 namespace {
 
 constexpr size_t kBitsetWords = LinkModeBits().size() / 32;
 
-// A message with a generic-netlink header, ready for attributes.
-struct MessageBuilder {
-    NetlinkMessage bytes = NetlinkMessage(4096, 0);
-    nlmsghdr *header = nullptr;
-
-    MessageBuilder(uint16_t family, uint8_t command, uint16_t flags)
-    {
-        header = mnl_nlmsg_put_header(bytes.data());
-        header->nlmsg_type = family;
-        header->nlmsg_flags = flags;
-        auto *genl = static_cast<genlmsghdr *>(mnl_nlmsg_put_extra_header(header, sizeof(genlmsghdr)));
+// A generic-netlink message, ready for attributes.
+NetlinkBuilder genl_message(uint16_t family, uint8_t command, uint16_t flags)
+{
+    NetlinkBuilder message(family, flags);
+    if (auto *genl = message.family_header<genlmsghdr>()) {
         genl->cmd = command;
         genl->version = 1;
     }
-    // The ethtool request header: which interface, compact bit sets in replies.
-    void put_ethtool_header(uint16_t type, uint32_t ifindex)
-    {
-        nlattr *nest = mnl_attr_nest_start(header, type);
-        mnl_attr_put_u32(header, ETHTOOL_A_HEADER_DEV_INDEX, ifindex);
-        mnl_attr_put_u32(header, ETHTOOL_A_HEADER_FLAGS, ETHTOOL_FLAG_COMPACT_BITSETS);
-        mnl_attr_nest_end(header, nest);
-    }
-    NetlinkMessage finish()
-    {
-        bytes.resize(header->nlmsg_len);
-        return std::move(bytes);
-    }
-};
+    return message;
+}
 
-void put_words(nlmsghdr *header, uint16_t type, const LinkModeBits &bits)
+// The ethtool request header: which interface, compact bit sets in replies.
+void put_ethtool_header(NetlinkBuilder &message, uint16_t type, uint32_t ifindex)
+{
+    const size_t nest = message.begin_nest(type);
+    message.put_u32(ETHTOOL_A_HEADER_DEV_INDEX, ifindex);
+    message.put_u32(ETHTOOL_A_HEADER_FLAGS, ETHTOOL_FLAG_COMPACT_BITSETS);
+    message.end_nest(nest);
+}
+
+void put_words(NetlinkBuilder &message, uint16_t type, const LinkModeBits &bits)
 {
     uint32_t words[kBitsetWords] = {};
     for (size_t bit = 0; bit < bits.size(); ++bit)
         if (bits[bit])
             words[bit / 32] |= 1u << (bit % 32);
-    mnl_attr_put(header, type, sizeof words, words);
+    message.put(type, {reinterpret_cast<const uint8_t *>(words), sizeof words});
 }
 
 LinkModeBits read_words(std::span<const uint8_t> bytes, uint32_t size)
@@ -97,9 +89,8 @@ uint8_t command_of(const nlmsghdr *header)
 
 NetlinkMessage build_family_request(std::string_view family_name)
 {
-    MessageBuilder message(GENL_ID_CTRL, CTRL_CMD_GETFAMILY, NLM_F_REQUEST | NLM_F_ACK);
-    const std::string name(family_name);
-    mnl_attr_put_strz(message.header, CTRL_ATTR_FAMILY_NAME, name.c_str());
+    NetlinkBuilder message = genl_message(GENL_ID_CTRL, CTRL_CMD_GETFAMILY, NLM_F_REQUEST | NLM_F_ACK);
+    message.put_string(CTRL_ATTR_FAMILY_NAME, family_name);
     return message.finish();
 }
 
@@ -113,35 +104,35 @@ std::optional<uint16_t> parse_family_id(const NetlinkMessage &reply)
 
 NetlinkMessage build_linkmodes_get(uint16_t family, uint32_t ifindex)
 {
-    MessageBuilder message(family, ETHTOOL_MSG_LINKMODES_GET, NLM_F_REQUEST);
-    message.put_ethtool_header(ETHTOOL_A_LINKMODES_HEADER, ifindex);
+    NetlinkBuilder message = genl_message(family, ETHTOOL_MSG_LINKMODES_GET, NLM_F_REQUEST);
+    put_ethtool_header(message, ETHTOOL_A_LINKMODES_HEADER, ifindex);
     return message.finish();
 }
 
 NetlinkMessage build_linkstate_get(uint16_t family, uint32_t ifindex)
 {
-    MessageBuilder message(family, ETHTOOL_MSG_LINKSTATE_GET, NLM_F_REQUEST);
-    message.put_ethtool_header(ETHTOOL_A_LINKSTATE_HEADER, ifindex);
+    NetlinkBuilder message = genl_message(family, ETHTOOL_MSG_LINKSTATE_GET, NLM_F_REQUEST);
+    put_ethtool_header(message, ETHTOOL_A_LINKSTATE_HEADER, ifindex);
     return message.finish();
 }
 
 NetlinkMessage build_linkmodes_set(uint16_t family, uint32_t ifindex, const LinkModesRequest &request)
 {
-    MessageBuilder message(family, ETHTOOL_MSG_LINKMODES_SET, NLM_F_REQUEST | NLM_F_ACK);
-    message.put_ethtool_header(ETHTOOL_A_LINKMODES_HEADER, ifindex);
-    mnl_attr_put_u8(message.header, ETHTOOL_A_LINKMODES_AUTONEG, request.autoneg ? AUTONEG_ENABLE : AUTONEG_DISABLE);
+    NetlinkBuilder message = genl_message(family, ETHTOOL_MSG_LINKMODES_SET, NLM_F_REQUEST | NLM_F_ACK);
+    put_ethtool_header(message, ETHTOOL_A_LINKMODES_HEADER, ifindex);
+    message.put_u8(ETHTOOL_A_LINKMODES_AUTONEG, request.autoneg ? AUTONEG_ENABLE : AUTONEG_DISABLE);
     if (request.autoneg) {
-        nlattr *ours = mnl_attr_nest_start(message.header, ETHTOOL_A_LINKMODES_OURS);
-        mnl_attr_put_u32(message.header, ETHTOOL_A_BITSET_SIZE, static_cast<uint32_t>(LinkModeBits().size()));
-        put_words(message.header, ETHTOOL_A_BITSET_VALUE, request.advertise & request.advertise_mask);
-        put_words(message.header, ETHTOOL_A_BITSET_MASK, request.advertise_mask);
-        mnl_attr_nest_end(message.header, ours);
+        const size_t ours = message.begin_nest(ETHTOOL_A_LINKMODES_OURS);
+        message.put_u32(ETHTOOL_A_BITSET_SIZE, static_cast<uint32_t>(LinkModeBits().size()));
+        put_words(message, ETHTOOL_A_BITSET_VALUE, request.advertise & request.advertise_mask);
+        put_words(message, ETHTOOL_A_BITSET_MASK, request.advertise_mask);
+        message.end_nest(ours);
     } else {
-        mnl_attr_put_u32(message.header, ETHTOOL_A_LINKMODES_SPEED, request.speed);
-        mnl_attr_put_u8(message.header, ETHTOOL_A_LINKMODES_DUPLEX, request.duplex);
+        message.put_u32(ETHTOOL_A_LINKMODES_SPEED, request.speed);
+        message.put_u8(ETHTOOL_A_LINKMODES_DUPLEX, request.duplex);
     }
     if (request.leader_config)
-        mnl_attr_put_u8(message.header, ETHTOOL_A_LINKMODES_MASTER_SLAVE_CFG, *request.leader_config);
+        message.put_u8(ETHTOOL_A_LINKMODES_MASTER_SLAVE_CFG, *request.leader_config);
     return message.finish();
 }
 

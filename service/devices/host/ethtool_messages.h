@@ -42,6 +42,7 @@ struct LinkModesRequest {
 NetlinkMessage build_family_request(std::string_view family_name);
 std::optional<uint16_t> parse_family_id(const NetlinkMessage &reply);
 
+// Requests; empty when one does not fit a message (NetlinkBuilder).
 NetlinkMessage build_linkmodes_get(uint16_t family, uint32_t ifindex);
 NetlinkMessage build_linkstate_get(uint16_t family, uint32_t ifindex);
 NetlinkMessage build_linkmodes_set(uint16_t family, uint32_t ifindex, const LinkModesRequest &request);

@@ -218,7 +218,7 @@ Ttw_status HostBackend::set_interface_name(uint16_t device, uint16_t interface_,
     if (const Ttw_status status = write_permitted(what))
         return status;
     if (const int error = kernel_.set_alias(found->link.index, name)) {
-        log_event(what + " refused by the kernel: " + std::strerror(error));
+        log_event(what + " refused by the kernel: " + refusal_text(error, kernel_.refusal()));
         return status_from_errno(error, ErrorScope::interface_);
     }
     const StateChange change{.field = StateChange::Field::interface_name,
@@ -325,7 +325,7 @@ Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t wor
         return status;
     }
     if (const int error = kernel_.set_link_modes(index, request)) {
-        log_event(what + " refused by the kernel: " + std::strerror(error));
+        log_event(what + " refused by the kernel: " + refusal_text(error, kernel_.refusal()));
         return status_from_errno(error, ErrorScope::interface_);
     }
     LinkModesInfo after;

@@ -91,7 +91,9 @@ int HostKernel::link(uint32_t index, HostLink &link)
 int HostKernel::set_alias(uint32_t index, const std::string &alias)
 {
     std::vector<NetlinkMessage> replies;
-    return route_.request(build_set_alias_request(index, alias), replies);
+    const int error = route_.request(build_set_alias_request(index, alias), replies);
+    refusal_ = route_.refusal();
+    return error;
 }
 
 int HostKernel::link_modes(uint32_t index, LinkModesInfo &info)
@@ -124,7 +126,9 @@ int HostKernel::set_link_modes(uint32_t index, const LinkModesRequest &request)
     if (!ethtool_family_)
         return EOPNOTSUPP;
     std::vector<NetlinkMessage> replies;
-    return generic_.request(build_linkmodes_set(ethtool_family_, index, request), replies);
+    const int error = generic_.request(build_linkmodes_set(ethtool_family_, index, request), replies);
+    refusal_ = generic_.refusal();
+    return error;
 }
 
 int HostKernel::driver_info(const std::string &ifname, DriverInfo &info)

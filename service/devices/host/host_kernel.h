@@ -27,6 +27,9 @@ public:
     // Whether the kernel detects a link; down when the interface cannot say.
     int link_detected(uint32_t index, bool &up);
     int set_link_modes(uint32_t index, const LinkModesRequest &request);
+    // The kernel's own explanation of the last write it refused (alias, link
+    // modes); empty when it gave none.
+    const std::string &refusal() const { return refusal_; }
 
     int driver_info(const std::string &ifname, DriverInfo &info);
     // Blinks the port for `seconds`; blocks that long (run it off the loop).
@@ -43,4 +46,5 @@ private:
     NetlinkSocket generic_;
     NetlinkSocket monitor_;
     uint16_t ethtool_family_ = 0;  // 0: the kernel has no ethtool netlink
+    std::string refusal_;
 };

@@ -1,6 +1,7 @@
 #include "devices/host/kernel_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -30,4 +31,12 @@ Ttw_status status_from_errno(int error, ErrorScope scope)
         if (entry.error == error)
             return entry.status;
     return TW_STATUS_OPERATION_FAILED;
+}
+
+std::string refusal_text(int error, const std::string &explanation)
+{
+    std::string text = std::strerror(error);
+    if (!explanation.empty())
+        text += " (" + explanation + ")";
+    return text;
 }

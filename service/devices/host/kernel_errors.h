@@ -1,6 +1,8 @@
 // A kernel error (errno) as the status a library call answers.
 #pragma once
 
+#include <string>
+
 #include "tidewell/types.h"
 
 // Whether the call addressed a whole device or one interface: a vanished
@@ -13,3 +15,7 @@ enum class ErrorScope { device, interface_ };
 // timed out -> TW_STATUS_TIMED_OUT; anything else
 // -> TW_STATUS_OPERATION_FAILED. 0 stays TW_STATUS_SUCCESS.
 Ttw_status status_from_errno(int error, ErrorScope scope);
+
+// A refusal as the log gives it: the error's text, then the kernel's own
+// explanation in parentheses when it gave one ("Invalid argument (...)").
+std::string refusal_text(int error, const std::string &explanation);

@@ -1,11 +1,12 @@
 #include "devices/host/netlink_socket.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/time.h>
 
 #include <libmnl/libmnl.h>
+
+#include "devices/host/netlink_ack.h"
 
 NetlinkSocket::~NetlinkSocket()
 {
@@ -39,8 +40,12 @@ int NetlinkSocket::fd() const
 int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &replies)
 {
     replies.clear();
-    if (!socket_ || request.size() < sizeof(nlmsghdr))
+    refusal_.clear();
+    if (!socket_)
         return EBADF;
+    // A request that did not fit its buffer is never sent cut.
+    if (request.size() < sizeof(nlmsghdr))
+        return EMSGSIZE;
     auto *header = reinterpret_cast<nlmsghdr *>(request.data());
     const uint32_t sequence = sequence_++;
     header->nlmsg_seq = sequence;
@@ -61,11 +66,11 @@ int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &
             if (message->nlmsg_seq != sequence || !mnl_nlmsg_portid_ok(message, port_))
                 continue;
             if (message->nlmsg_type == NLMSG_ERROR) {
-                if (bytes.size() < NLMSG_HDRLEN + sizeof(nlmsgerr))
+                const auto ack = parse_ack(bytes);
+                if (!ack)
                     return EPROTO;
-                nlmsgerr error;
-                std::memcpy(&error, bytes.data() + NLMSG_HDRLEN, sizeof error);
-                return -error.error;
+                refusal_ = ack->error ? ack->message : std::string();
+                return ack->error;
             }
             if (message->nlmsg_type == NLMSG_DONE)
                 return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "devices/host/netlink_attributes.h"
@@ -25,7 +26,11 @@ public:
     // the request asks for one, else its one reply or the end of a dump); 0,
     // or the kernel's errno
     // (or the socket's: a kernel that does not answer within 2 s is ETIMEDOUT).
+    // An empty request (one that did not fit its buffer) is EMSGSIZE.
     int request(NetlinkMessage request, std::vector<NetlinkMessage> &replies);
+    // The kernel's own explanation of the last request's error (its extended
+    // acknowledgement); empty when it gave none or the request succeeded.
+    const std::string &refusal() const { return refusal_; }
 
     // Reads the notifications waiting now, without waiting; true when any
     // came (or some were lost because too many came).
@@ -37,4 +42,5 @@ private:
     mnl_socket *socket_ = nullptr;
     uint32_t port_ = 0;
     uint32_t sequence_ = 1;
+    std::string refusal_;
 };

@@ -2,32 +2,25 @@
 
 #include <cstring>
 
-#include <libmnl/libmnl.h>
 #include <linux/can/netlink.h>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+#include "devices/host/netlink_builder.h"
 
 namespace {
 
-struct LinkMessageBuilder {
-    NetlinkMessage bytes = NetlinkMessage(1024, 0);
-    nlmsghdr *header = nullptr;
-
-    LinkMessageBuilder(uint16_t type, uint16_t flags, uint32_t index)
-    {
-        header = mnl_nlmsg_put_header(bytes.data());
-        header->nlmsg_type = type;
-        header->nlmsg_flags = flags;
-        auto *link = static_cast<ifinfomsg *>(mnl_nlmsg_put_extra_header(header, sizeof(ifinfomsg)));
+// An rtnetlink link message about interface `index` (0: every interface).
+NetlinkBuilder link_message(uint16_t type, uint16_t flags, uint32_t index)
+{
+    NetlinkBuilder message(type, flags, 1024);
+    if (auto *link = message.family_header<ifinfomsg>()) {
         link->ifi_family = AF_UNSPEC;
         link->ifi_index = static_cast<int>(index);
     }
-    NetlinkMessage finish()
-    {
-        bytes.resize(header->nlmsg_len);
-        return std::move(bytes);
-    }
-};
+    return message;
+}
 
 std::optional<MacAddress> mac_of(const AttributeTable &table, uint16_t type)
 {
@@ -59,25 +52,25 @@ void read_link_info(const nlattr *info_nest, HostLink &link)
 
 NetlinkMessage build_link_dump_request()
 {
-    LinkMessageBuilder message(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP, 0);
+    NetlinkBuilder message = link_message(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP, 0);
     // Statistics are most of a dump's bytes and nothing here reads them.
-    mnl_attr_put_u32(message.header, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
+    message.put_u32(IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
     return message.finish();
 }
 
 NetlinkMessage build_link_get_request(uint32_t index)
 {
-    LinkMessageBuilder message(RTM_GETLINK, NLM_F_REQUEST, index);
-    mnl_attr_put_u32(message.header, IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
+    NetlinkBuilder message = link_message(RTM_GETLINK, NLM_F_REQUEST, index);
+    message.put_u32(IFLA_EXT_MASK, RTEXT_FILTER_SKIP_STATS);
     return message.finish();
 }
 
 NetlinkMessage build_set_alias_request(uint32_t index, std::string_view alias)
 {
-    LinkMessageBuilder message(RTM_NEWLINK, NLM_F_REQUEST | NLM_F_ACK, index);
+    NetlinkBuilder message = link_message(RTM_NEWLINK, NLM_F_REQUEST | NLM_F_ACK, index);
     // Not NUL-terminated: the kernel takes the attribute's length as the
     // alias's, and an empty one clears it.
-    mnl_attr_put(message.header, IFLA_IFALIAS, alias.size(), alias.data());
+    message.put(IFLA_IFALIAS, {reinterpret_cast<const uint8_t *>(alias.data()), alias.size()});
     return message.finish();
 }
 

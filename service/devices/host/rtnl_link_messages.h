@@ -36,6 +36,7 @@ struct HostLink {
     bool operator==(const HostLink &) const = default;
 };
 
+// Requests; empty when the alias does not fit a message (NetlinkBuilder).
 NetlinkMessage build_link_dump_request();
 NetlinkMessage build_link_get_request(uint32_t index);
 NetlinkMessage build_set_alias_request(uint32_t index, std::string_view alias);
