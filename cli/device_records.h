@@ -13,6 +13,9 @@ struct InterfaceSummary {
     uint16_t index = 0;
     std::string name;
     Ttw_interface_type type = 0;
+    // Ethernet only: the link state and the mode the link runs in.
+    Ttw_eth_link_state link_state = TW_ETH_LINK_STATE_DOWN;
+    uint16_t link_mode = 0;
 };
 
 struct DeviceSummary {

@@ -14,6 +14,22 @@ json code_json(unsigned value, const QString &name)
     return {{"value", value}, {"name", name.toStdString()}};
 }
 
+// null for a type that is not Ethernet.
+json link_state_json(Ttw_interface_type type, Ttw_eth_link_state state)
+{
+    if (!is_ethernet_type(type))
+        return nullptr;
+    return code_json(state, tw_interface_link_state_to_str(state));
+}
+
+// {"word", "text"} of the running mode; null unless an Ethernet link is up.
+json link_mode_json(Ttw_interface_type type, Ttw_eth_link_state state, uint16_t mode)
+{
+    if (!is_ethernet_type(type) || state != TW_ETH_LINK_STATE_UP)
+        return nullptr;
+    return {{"word", mode}, {"text", link_mode_text(state, mode).toStdString()}};
+}
+
 } // namespace
 
 json listing_json(const std::vector<DeviceSummary> &devices)
@@ -25,7 +41,10 @@ json listing_json(const std::vector<DeviceSummary> &devices)
             interfaces.push_back({{"index", interface_.index},
                                   {"name", interface_.name},
                                   {"type", code_json(interface_.type,
-                                                     tw_interface_type_to_str(interface_.type))}});
+                                                     tw_interface_type_to_str(interface_.type))},
+                                  {"link_state", link_state_json(interface_.type, interface_.link_state)},
+                                  {"link_mode", link_mode_json(interface_.type, interface_.link_state,
+                                                               interface_.link_mode)}});
         }
         list.push_back({{"index", device.index},
                         {"name", device.name},
@@ -61,18 +80,11 @@ json interface_json(const std::string &name, const InterfaceDetails &interface_)
                 {"name", name},
                 {"type", code_json(interface_.type, tw_interface_type_to_str(interface_.type))},
                 {"ethernet", ethernet},
-                {"link_state", nullptr},
-                {"link_mode", nullptr},
+                {"link_state", link_state_json(interface_.type, interface_.link_state)},
+                {"link_mode", link_mode_json(interface_.type, interface_.link_state, interface_.link_mode)},
                 {"configured_modes", nullptr}};
-    if (!ethernet)
-        return out;
-    out["link_state"] = code_json(interface_.link_state,
-                                  tw_interface_link_state_to_str(interface_.link_state));
-    if (interface_.link_state == TW_ETH_LINK_STATE_UP) {
-        out["link_mode"] = {{"word", interface_.link_mode},
-                            {"text", link_mode_text(interface_.link_state, interface_.link_mode).toStdString()}};
-    }
-    out["configured_modes"] = configured_modes_json(interface_.configured_modes);
+    if (ethernet)
+        out["configured_modes"] = configured_modes_json(interface_.configured_modes);
     return out;
 }
 

@@ -13,7 +13,8 @@
 using OutputJson = nlohmann::ordered_json;
 
 // {"devices": [{"index", "name", "serial_number", "interfaces": [{"index",
-// "name", "type": {"value", "name"}}]}]}
+// "name", "type": {"value", "name"}, "link_state", "link_mode"}]}]}, the link
+// fields as in interface_json.
 OutputJson listing_json(const std::vector<DeviceSummary> &devices);
 
 // {"device", "name", "serial_number", "firmware_version", "firmware_ean",

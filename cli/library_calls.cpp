@@ -6,6 +6,7 @@
 #include "cli_error.h"
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
+#include "tidewell/interface_types.h"
 #include "tidewell/qstring_utf8.h"
 
 namespace {
@@ -96,8 +97,13 @@ std::vector<DeviceSummary> LibraryCalls::listing(bool with_interfaces)
         if (with_interfaces) {
             const uint16_t interfaces = interface_count(device);
             for (uint16_t interface_ = 0; interface_ < interfaces; ++interface_) {
-                summary.interfaces.push_back({interface_, interface_name(device, interface_),
-                                              interface_status(device, interface_).type_});
+                const Ttw_interface_status status = interface_status(device, interface_);
+                InterfaceSummary entry{interface_, interface_name(device, interface_), status.type_};
+                if (is_ethernet_type(status.type_)) {
+                    entry.link_state = status.phy_interface.eth.link_state;
+                    entry.link_mode = status.phy_interface.eth.link_mode;
+                }
+                summary.interfaces.push_back(std::move(entry));
             }
         }
         devices.push_back(std::move(summary));

@@ -6,17 +6,23 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
 #include "cli_error.h"
 #include "commands.h"
 #include "json_output.h"
+#include "service_hint.h"
+#include "service_sockets.h"
+#include "text_wrap.h"
 
 namespace {
 
 const char *const footer = R"(ADDRESS: DEVICE or DEVICE/INTERFACE. DEVICE is an index (0), serial:N, or an
-exact name; INTERFACE is an index or an exact name. Names with blanks need quotes.
+exact name; INTERFACE is an index or an exact name. Names with blanks need
+quotes.
 
 Exit codes: 0 ok, 1 internal error or output not written, 2 usage error,
 3 not found, 4 refused by the library or device, 5 service unreachable.
@@ -26,9 +32,46 @@ $XDG_RUNTIME_DIR/pellion/service.sock, else /run/pellion/service.sock
 (the system service) when only that one exists.)";
 
 const char *const mode_help = R"(mode setting, either
-  aneg speeds=100,1000 roles=leader,follower   (at least one speed and one role)
-  fixed SPEED ROLE                             (e.g. fixed 1000 leader)
+  aneg speeds=LIST roles=LIST
+    (at least one speed and one role, e.g. aneg speeds=100,1000 roles=leader)
+  fixed SPEED ROLE
+    (e.g. fixed 1000 leader)
 SPEED is 10, 100 or 1000; ROLE is leader or follower.)";
+
+const char *const json_help = "Print JSON for scripts instead of tables";
+
+// Help lines fit a terminal of 80 columns.
+constexpr size_t help_width = 80;
+constexpr size_t help_name_width = 26;
+
+// CLI11's formatter with every description, the footer included, wrapped.
+class WrappingFormatter : public CLI::Formatter {
+public:
+    WrappingFormatter() { column_width(help_name_width); }
+
+    std::string make_option_desc(const CLI::Option *option) const override
+    {
+        return wrap_text(option->get_description(), help_width - help_name_width);
+    }
+    std::string make_subcommand(const CLI::App *command) const override
+    {
+        std::stringstream out;
+        CLI::detail::format_help(out, command->get_display_name(true),
+                                 wrap_text(command->get_description(), help_width - help_name_width),
+                                 help_name_width);
+        return out.str();
+    }
+    std::string make_description(const CLI::App *app) const override
+    {
+        const std::string description = app->get_description();
+        return description.empty() ? "" : wrap_text(description, help_width) + "\n";
+    }
+    std::string make_footer(const CLI::App *app) const override
+    {
+        const std::string footer = app->get_footer();
+        return footer.empty() ? "" : wrap_text(footer, help_width) + "\n";
+    }
+};
 
 // The one line on stderr that ends every failed run, with --json also the
 // error object on stdout; returns the exit code.
@@ -46,13 +89,33 @@ int report_usage_error(const std::string &message, bool json)
     return report_error(usage_error(message), json, " (see pellionctl --help)");
 }
 
-bool has_argument(int argc, char **argv, const std::string &wanted)
+bool has_json_flag(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] == wanted)
+        const std::string argument = argv[i];
+        if (argument == "--")
+            return false;
+        if (argument == "--json" || argument == "-j")
             return true;
     }
     return false;
+}
+
+// "help" alone, or "help COMMAND": the help of pellionctl or of that command.
+int print_help(const CLI::App &app, const std::string &topic, bool json)
+{
+    if (topic.empty()) {
+        // app.help() would give the help of the command run, "help" itself.
+        std::cout << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+        return static_cast<int>(ExitCode::Ok);
+    }
+    for (const CLI::App *command : app.get_subcommands({})) {
+        if (command->get_name() == topic) {
+            std::cout << command->help(app.get_name());
+            return static_cast<int>(ExitCode::Ok);
+        }
+    }
+    return report_usage_error("no command \"" + topic + "\"", json);
 }
 
 } // namespace
@@ -64,14 +127,15 @@ int main(int argc, char **argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     CLI::App app{"List, inspect and configure Norvane Pellion devices.", "pellionctl"};
+    app.formatter(std::make_shared<WrappingFormatter>());
     app.footer(footer);
     app.require_subcommand(1, 1);
     // --json is accepted before or after the command.
     app.fallthrough();
-    app.set_version_flag("--version", "pellionctl " PELLION_VERSION);
+    app.set_version_flag("-V,--version", "pellionctl " PELLION_VERSION);
 
     CommandLine cl;
-    app.add_flag("--json", cl.json, "Print JSON for scripts instead of tables");
+    app.add_flag("-j,--json", cl.json, json_help);
 
     app.add_subcommand("list", "List every device with its interfaces");
 
@@ -104,9 +168,13 @@ int main(int argc, char **argv)
 
     // Each command lists --json in its own help too; either place sets it.
     for (CLI::App *command : app.get_subcommands({})) {
-        command->add_flag("--json", cl.json, "Print JSON for scripts instead of tables");
+        command->add_flag("-j,--json", cl.json, json_help);
         command->footer(footer);
     }
+
+    std::string help_topic;
+    CLI::App *help = app.add_subcommand("help", "Print this help, or the help of one COMMAND");
+    help->add_option("COMMAND", help_topic, "list, show, identify, rename, set-modes or watch");
 
     try {
         app.parse(argc, argv);
@@ -114,7 +182,7 @@ int main(int argc, char **argv)
         if (error.get_exit_code() == 0)
             return app.exit(error); // --help
         // The parser has not set cl.json when it failed; look for the flag itself.
-        const bool json = has_argument(argc, argv, "--json");
+        const bool json = has_json_flag(argc, argv);
         // A word in the place of the command is a misspelt command, not a missing one.
         if (app.get_subcommands().empty() && dynamic_cast<const CLI::RequiredError *>(&error)) {
             for (int i = 1; i < argc; ++i) {
@@ -122,11 +190,13 @@ int main(int argc, char **argv)
                     return report_usage_error("unknown command \"" + std::string(argv[i]) + "\"", json);
             }
             return report_usage_error(
-                "a command is required: list, show, identify, rename, set-modes or watch", json);
+                "a command is required: list, show, identify, rename, set-modes, watch or help", json);
         }
         return report_usage_error(error.what(), json);
     }
     cl.command = app.get_subcommands().front()->get_name();
+    if (cl.command == "help")
+        return print_help(app, help_topic, cl.json);
 
     try {
         run_command(cl, std::cout);
@@ -141,8 +211,10 @@ int main(int argc, char **argv)
         }
         return static_cast<int>(ExitCode::Ok);
     } catch (const CliError &error) {
-        const bool unreachable = error.code() == ExitCode::Unreachable;
-        return report_error(error, cl.json, unreachable ? " (is pellion-service running?)" : "");
+        const int code = report_error(error, cl.json, "");
+        if (error.code() == ExitCode::Unreachable && error.status())
+            std::cerr << unreachable_explanation(*error.status(), service_sockets_looked_at());
+        return code;
     } catch (const std::exception &error) {
         std::cerr << "pellionctl: internal error: " << error.what() << '\n';
         return static_cast<int>(ExitCode::Internal);

@@ -2,7 +2,52 @@
 
 #include "text_table.h"
 #include "tidewell/code_texts.h"
+#include "tidewell/interface_types.h"
 #include "tidewell/qstring_utf8.h"
+
+namespace {
+
+// "up" or "down" for Ethernet; "-" where a type has no link state.
+std::string link_column(const InterfaceSummary &interface_)
+{
+    if (!is_ethernet_type(interface_.type))
+        return "-";
+    return interface_.link_state == TW_ETH_LINK_STATE_UP ? "up" : "down";
+}
+
+std::string mode_column(const InterfaceSummary &interface_)
+{
+    if (!is_ethernet_type(interface_.type) || interface_.link_state != TW_ETH_LINK_STATE_UP)
+        return "-";
+    return short_link_mode(interface_.link_mode);
+}
+
+} // namespace
+
+std::string short_link_mode(uint16_t word)
+{
+    std::string out;
+    const auto add = [&out](const char *part) {
+        if (!out.empty())
+            out += ' ';
+        out += part;
+    };
+    if (word & TW_ETH_LINK_MODE_10MBIT)
+        add("10M");
+    if (word & TW_ETH_LINK_MODE_100MBIT)
+        add("100M");
+    if (word & TW_ETH_LINK_MODE_1000MBIT)
+        add("1000M");
+    if ((word & TW_ETH_LINK_MODE_DUPLEX_HALF) && !(word & TW_ETH_LINK_MODE_DUPLEX_FULL))
+        add("half");
+    if (word & TW_ETH_LINK_MODE_LEADER)
+        add("leader");
+    if (word & TW_ETH_LINK_MODE_FOLLOWER)
+        add("follower");
+    if (word & TW_ETH_LINK_MODE_ANEG)
+        add("aneg");
+    return out.empty() ? "-" : out;
+}
 
 std::string address_text(uint16_t device, const std::optional<uint16_t> &interface_)
 {
@@ -16,13 +61,14 @@ std::string listing_table(const std::vector<DeviceSummary> &devices)
 {
     if (devices.empty())
         return "No Norvane Pellion interfaces found.\n";
-    std::vector<TableRow> rows{{"ADDRESS", "NAME", "SERIAL", "TYPE"}};
+    std::vector<TableRow> rows{{"ADDRESS", "NAME", "SERIAL", "TYPE", "LINK", "MODE"}};
     for (const DeviceSummary &device : devices) {
         rows.push_back({address_text(device.index, std::nullopt), device.name,
                         std::to_string(device.serial), ""});
         for (const InterfaceSummary &interface_ : device.interfaces) {
             rows.push_back({address_text(device.index, interface_.index), "  " + interface_.name, "",
-                            tw_interface_type_to_str(interface_.type).toStdString()});
+                            tw_interface_type_to_str(interface_.type).toStdString(), link_column(interface_),
+                            mode_column(interface_)});
         }
     }
     return render_table(rows);

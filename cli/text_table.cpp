@@ -4,9 +4,6 @@
 
 #include "tidewell/utf8.h"
 
-namespace {
-
-// One column per character.
 size_t display_width(const std::string &text)
 {
     size_t width = 0;
@@ -14,8 +11,6 @@ size_t display_width(const std::string &text)
         ++width;
     return width;
 }
-
-} // namespace
 
 std::string render_table(const std::vector<TableRow> &rows)
 {

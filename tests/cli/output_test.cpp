@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "json_output.h"
+#include "service_hint.h"
 #include "table_output.h"
 #include "text_table.h"
+#include "text_wrap.h"
 
 namespace {
 
@@ -25,27 +27,52 @@ TEST(TextTable, PadsColumnsByCharactersNotBytes)
 }
 
 const std::vector<DeviceSummary> listing{
-    {0, "Bench A", 1001, {{0, "T1 A", TW_INTERFACE_T1}, {1, "CAN 1", TW_INTERFACE_CAN}}},
+    {0, "Bench A", 1001, {{0, "T1 A", TW_INTERFACE_T1, TW_ETH_LINK_STATE_UP, 0x0684},
+                          {1, "CAN 1", TW_INTERFACE_CAN, TW_ETH_LINK_STATE_UP, 0x0684},
+                          {2, "T1S", TW_INTERFACE_T1S, TW_ETH_LINK_STATE_DOWN, 0x0081}}},
     {1, "Lone", 18446744073709551615ull, {}},
 };
 
-TEST(Listing, TableHasUsableAddresses)
+TEST(Listing, TableHasUsableAddressesAndLinkColumns)
 {
     EXPECT_EQ(listing_table(listing),
-              "ADDRESS  NAME     SERIAL                TYPE\n"
+              "ADDRESS  NAME     SERIAL                TYPE                       LINK  MODE\n"
               "0        Bench A  1001\n"
-              "0/0        T1 A                         100/1000 BASE-T1 Ethernet\n"
-              "0/1        CAN 1                        CAN\n"
+              "0/0        T1 A                         100/1000 BASE-T1 Ethernet  up    1000M leader aneg\n"
+              "0/1        CAN 1                        CAN                        -     -\n"
+              "0/2        T1S                          10BASE-T1S Ethernet        down  -\n"
               "1        Lone     18446744073709551615\n");
     EXPECT_EQ(listing_table({}), "No Norvane Pellion interfaces found.\n");
 }
 
-TEST(Listing, JsonHasNumbersAndTypeNames)
+TEST(Listing, ShortLinkModes)
+{
+    const struct {
+        uint16_t word;
+        const char *text;
+    } cases[] = {
+        {0x0684, "1000M leader aneg"},
+        {0x0181, "10M follower"},
+        {0x0042, "100M half"},
+        {0x00C2, "100M"},       // both duplex bits: not half only
+        {0x0000, "-"},
+        {0x1206, "100M 1000M leader"},  // a configured word: every speed, prefer left out
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(short_link_mode(c.word), c.text) << c.word;
+}
+
+TEST(Listing, JsonHasNumbersTypeNamesAndLinks)
 {
     const json expected = json::parse(R"({"devices": [
         {"index": 0, "name": "Bench A", "serial_number": 1001, "interfaces": [
-            {"index": 0, "name": "T1 A", "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"}},
-            {"index": 1, "name": "CAN 1", "type": {"value": 3, "name": "CAN"}}]},
+            {"index": 0, "name": "T1 A", "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"},
+             "link_state": {"value": 1, "name": "Link up"},
+             "link_mode": {"word": 1668, "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | ANEG"}},
+            {"index": 1, "name": "CAN 1", "type": {"value": 3, "name": "CAN"},
+             "link_state": null, "link_mode": null},
+            {"index": 2, "name": "T1S", "type": {"value": 1, "name": "10BASE-T1S Ethernet"},
+             "link_state": {"value": 0, "name": "Link down"}, "link_mode": null}]},
         {"index": 1, "name": "Lone", "serial_number": 18446744073709551615, "interfaces": []}]})");
     EXPECT_EQ(plain(listing_json(listing)), expected);
     EXPECT_EQ(plain(listing_json({})), json::parse(R"({"devices": []})"));
@@ -90,6 +117,41 @@ TEST(Json, ErrorCarriesStatusNumberAndName)
     EXPECT_EQ(plain(error_json(usage_error("bad"))),
               json::parse(R"({"error": {"exit_code": 2, "kind": "usage", "message": "bad",
                   "function": null, "status": null}})"));
+}
+
+TEST(TextWrap, BreaksAtBlanksAndKeepsIndents)
+{
+    const struct {
+        const char *text;
+        size_t width;
+        const char *wrapped;
+    } cases[] = {
+        {"one two three", 7, "one two\nthree"},
+        {"one two three", 80, "one two three"},
+        {"  indented words here", 12, "  indented\n  words here"},
+        {"first\n\n  second line", 8, "first\n\n  second\n  line"},
+        {"unbreakable-word x", 5, "unbreakable-word\nx"},
+        {"Ünïcödé wörds", 7, "Ünïcödé\nwörds"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(wrap_text(c.text, c.width), c.wrapped) << c.text;
+}
+
+TEST(ServiceHint, NamesTheSocketsTriedAndHowToStart)
+{
+    const std::string none = unreachable_explanation(
+        TW_STATUS_UNABLE_TO_CONNECT, {{"/run/user/5/pellion/service.sock", false}, {"/run/pellion/service.sock", false}});
+    EXPECT_EQ(none.substr(0, none.find("  no pellion-service")),
+              "  sockets tried, in order:\n"
+              "    /run/user/5/pellion/service.sock  (no socket there)\n"
+              "    /run/pellion/service.sock         (no socket there)\n");
+    EXPECT_NE(none.find("make run"), std::string::npos);
+    EXPECT_NE(none.find("systemctl --user start pellion-service"), std::string::npos);
+
+    // The library stops at the first socket file; a hung service needs no starting.
+    EXPECT_EQ(unreachable_explanation(TW_STATUS_TIMED_OUT, {{"/a.sock", true}, {"/b.sock", false}}),
+              "  socket tried:\n"
+              "    /a.sock  (a socket is there)\n");
 }
 
 } // namespace

@@ -181,7 +181,18 @@ void expect_failure(const std::vector<std::string> &args, int code, const std::s
     else
         EXPECT_EQ(json::parse(run.out)["error"]["exit_code"], code) << run.out;
     EXPECT_EQ(run.err.rfind("pellionctl: ", 0), 0u) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    // One error line; only an unreachable service adds indented explanations.
+    size_t lines = 0;
+    for (size_t at = 0; at < run.err.size(); at = run.err.find('\n', at) + 1) {
+        if (run.err.compare(at, 2, "  ") != 0)
+            ++lines;
+        if (run.err.find('\n', at) == std::string::npos)
+            break;
+    }
+    EXPECT_EQ(lines, 1u) << run.err;
+    if (code != 5) {
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
     EXPECT_NE(run.err.find(in_reason), std::string::npos) << run.err;
 }
 
@@ -210,25 +221,33 @@ protected:
 TEST_F(PellionctlTest, ListAsTableAndJson)
 {
     EXPECT_EQ(ok({"list"}),
-              "ADDRESS  NAME      SERIAL  TYPE\n"
+              "ADDRESS  NAME      SERIAL  TYPE                       LINK  MODE\n"
               "0        Bench A   1001\n"
-              "0/0        Port 1          100/1000 BASE-T1 Ethernet\n"
-              "0/1        CAN             CAN\n"
-              "0/2        CAN             CAN FD\n"
+              "0/0        Port 1          100/1000 BASE-T1 Ethernet  up    1000M follower aneg\n"
+              "0/1        CAN             CAN                        -     -\n"
+              "0/2        CAN             CAN FD                     -     -\n"
               "1        Twin      2002\n"
-              "1/0        Port            100/1000 BASE-T1 Ethernet\n"
+              "1/0        Port            100/1000 BASE-T1 Ethernet  down  -\n"
               "2        Twin      3003\n"
-              "2/0        LIN             LIN\n"
-              "2/1        Bus             10BASE-T1S Ethernet\n");
+              "2/0        LIN             LIN                        -     -\n"
+              "2/1        Bus             10BASE-T1S Ethernet        down  -\n");
 
-    // --json before or after the command.
+    // --json (or -j) before or after the command.
     const json list = ok_json({"list"});
     EXPECT_EQ(json::parse(ok({"--json", "list"})), list);
+    EXPECT_EQ(json::parse(ok({"-j", "list"})), list);
+    EXPECT_EQ(json::parse(ok({"list", "-j"})), list);
     ASSERT_EQ(list["devices"].size(), 3u);
     EXPECT_EQ(list["devices"][2], json::parse(R"({"index": 2, "name": "Twin", "serial_number": 3003,
-        "interfaces": [{"index": 0, "name": "LIN", "type": {"value": 6, "name": "LIN"}},
-                       {"index": 1, "name": "Bus", "type": {"value": 1, "name": "10BASE-T1S Ethernet"}}]})"));
+        "interfaces": [{"index": 0, "name": "LIN", "type": {"value": 6, "name": "LIN"},
+                        "link_state": null, "link_mode": null},
+                       {"index": 1, "name": "Bus", "type": {"value": 1, "name": "10BASE-T1S Ethernet"},
+                        "link_state": {"value": 0, "name": "Link down"}, "link_mode": null}]})"));
     EXPECT_EQ(list["devices"][0]["interfaces"][2]["type"]["value"], 4);
+    // The link fields are those of show.
+    const json port = ok_json({"show", "0/0"});
+    EXPECT_EQ(list["devices"][0]["interfaces"][0]["link_state"], port["link_state"]);
+    EXPECT_EQ(list["devices"][0]["interfaces"][0]["link_mode"], port["link_mode"]);
 }
 
 TEST_F(PellionctlTest, ShowDeviceByIndexSerialAndNameWithoutIdentify)
@@ -414,16 +433,36 @@ TEST_F(PellionctlTest, IdentifyDevicesAndInterfaces)
     EXPECT_NE(log.find("interface 0 of device 2002 identifying"), std::string::npos) << log;
 }
 
+// Every line of a help text fits a terminal of 80 columns.
+void expect_fits_80_columns(const std::string &help)
+{
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+}
+
 TEST_F(PellionctlTest, HelpForEveryCommand)
 {
-    for (const char *command : {"list", "show", "identify", "rename", "set-modes"}) {
+    for (const char *command : {"list", "show", "identify", "rename", "set-modes", "watch", "help"}) {
         SCOPED_TRACE(command);
         const std::string help = ok({command, "--help"});
         EXPECT_NE(help.find(std::string("Usage: pellionctl ") + command), std::string::npos) << help;
-        EXPECT_NE(help.find("--json"), std::string::npos);
         EXPECT_NE(help.find("Exit codes"), std::string::npos);
+        if (std::string(command) != "help") {
+            EXPECT_NE(help.find("-j,--json"), std::string::npos);
+            // "help COMMAND" says the same as "COMMAND --help".
+            EXPECT_EQ(ok({"help", command}), help);
+        }
+        expect_fits_80_columns(help);
     }
-    EXPECT_NE(ok({"--help"}).find("set-modes"), std::string::npos);
+    const std::string help = ok({"--help"});
+    EXPECT_NE(help.find("set-modes"), std::string::npos);
+    EXPECT_EQ(ok({"help"}), help);
+    expect_fits_80_columns(help);
+
+    EXPECT_EQ(ok({"-V"}), ok({"--version"}));
+    EXPECT_EQ(ok({"-V"}).rfind("pellionctl ", 0), 0u);
+    expect_failure({"help", "frobnicate"}, 2, "no command \"frobnicate\"");
 }
 
 TEST_F(PellionctlTest, ServiceGoneOrHungIsUnreachable)
@@ -436,7 +475,10 @@ TEST_F(PellionctlTest, ServiceGoneOrHungIsUnreachable)
     service.resume();
 
     service.stop();
-    expect_failure({"show", "0"}, 5, "is pellion-service running?");
+    // The socket tried, and how to start a service.
+    expect_failure({"show", "0"}, 5, "tw_client_init failed: TW_STATUS_UNABLE_TO_CONNECT (103)\n"
+                                     "  socket tried:\n    " + service.socket_path() + "  (no socket there)\n");
+    expect_failure({"show", "0"}, 5, "\n    make run ");
     const RunResult run = pellionctl({"--json", "rename", "0", "X"});
     EXPECT_EQ(run.code, 5);
     EXPECT_EQ(json::parse(run.out)["error"]["kind"], "unreachable");

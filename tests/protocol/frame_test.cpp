@@ -81,4 +81,6 @@ TEST(SocketPath, ClientsFallBackToTheSystemSocket)
         };
         EXPECT_EQ(client_socket_path(c.env, "/run/user/5", 5, exists), c.expected);
     }
+    EXPECT_EQ(protocol::client_socket_candidates(nullptr, "/run/user/5", 5), (std::vector<std::string>{own, system}));
+    EXPECT_EQ(protocol::client_socket_candidates("/x.sock", "/run/user/5", 5), std::vector<std::string>{"/x.sock"});
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace protocol {
 
@@ -14,11 +15,15 @@ std::string default_socket_path(const char *pellion_service_socket, const char *
 // The socket of the system-wide service (the packaged unit for host interfaces).
 inline constexpr const char *kSystemSocketPath = "/run/pellion/service.sock";
 
-// Where a client connects: $PELLION_SERVICE_SOCKET when set; else the
-// per-user socket (default_socket_path) when a socket file is there; else the
-// system socket when one is there; else the per-user path, so a failure
-// names the socket a per-user service would use. `is_socket` tells whether a
-// socket file exists at a path.
+// The sockets a client looks for, in order: $PELLION_SERVICE_SOCKET alone
+// when set; else the per-user socket (default_socket_path), then the system
+// socket.
+std::vector<std::string> client_socket_candidates(const char *pellion_service_socket, const char *xdg_runtime_dir,
+                                                  unsigned uid);
+
+// Where a client connects: the first candidate with a socket file there, else
+// the first candidate, so a failure names the socket a per-user service would
+// use. `is_socket` tells whether a socket file exists at a path.
 std::string client_socket_path(const char *pellion_service_socket, const char *xdg_runtime_dir, unsigned uid,
                                const std::function<bool(const std::string &)> &is_socket);
 
