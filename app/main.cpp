@@ -50,6 +50,9 @@ void TTMainForm::FormShow()
     if (!GlobalDebug) {
         // No tab strip and no way to switch pages: the debug page stays out of reach.
         PageControl1->tabBar()->hide();
+        // The hidden strip would still take Tab's focus and keep it there.
+        PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+        PageControl1->setFocusPolicy(Qt::NoFocus);
         for (int page = 0; page < PageControl1->count(); ++page) {
             if (PageControl1->widget(page) != TabSheet1)
                 PageControl1->setTabEnabled(page, false);

@@ -9,6 +9,7 @@
 
 #include "device_tree_view.h"
 
+class CommandMenuEntry;
 class ConsoleWindow;
 class QAction;
 class QActionGroup;
@@ -49,11 +50,15 @@ public:
     QAction *RefreshAction = nullptr;
     QPushButton *InitBtn = nullptr;
     QAction *RenameAction = nullptr;
-    // The popup's entries are the commands themselves, so they show each
-    // command's caption, picture, shortcut and enabled state.
+    // The popup's entries follow their commands' caption, picture, shortcut
+    // and enabled state, and run them.
     QMenu *DeviceTreeviewPopup = nullptr;
+    CommandMenuEntry *Refresh1 = nullptr;
+    CommandMenuEntry *Rename1 = nullptr;
     QAction *IdentifyAction = nullptr;
+    CommandMenuEntry *Identify1 = nullptr;
     QAction *SetModesAction = nullptr;
+    CommandMenuEntry *Setmodes1 = nullptr;
     QTimer *RefreshTimer = nullptr;
     QFrame *LeftPanel = nullptr;
     DeviceTreeView *DeviceTreeview = nullptr;

@@ -22,10 +22,15 @@
 #include <QVBoxLayout>
 
 #include "command_button.h"
+#include "command_menu_entry.h"
+#include "first_window_geometry.h"
 
 namespace {
 
 constexpr QSize ClientSize{1100, 640};
+// The window manager's frame is known only once the window is shown; this
+// allows for a usual title bar and border when the first size is chosen.
+constexpr QMargins ExpectedFrame{4, 32, 4, 4};
 
 // Pictures of ImageList1 by index.
 constexpr int PencilPicture = 0;
@@ -107,11 +112,11 @@ TTMainForm::TTMainForm(const QStringList &arguments, QWidget *parent) : QMainWin
     connect(RefreshTimer, &QTimer::timeout, this, &TTMainForm::RefreshTimerTimer);
     RefreshTimer->start();
 
-    // The client area, centred on the screen.
-    QRect frame(QPoint(0, 0), ClientSize);
+    // The client area, centred on the screen, smaller where the screen is.
     if (const QScreen *s = screen())
-        frame.moveCenter(s->availableGeometry().center());
-    setGeometry(frame);
+        setGeometry(first_window_geometry(ClientSize, ExpectedFrame, s->availableGeometry()));
+    else
+        resize(ClientSize);
 
     FormCreate(arguments);
 }
@@ -257,6 +262,10 @@ void TTMainForm::buildDebugPage()
                        200, 97, 17);
     ConsoleCB->adjustSize();
     connect(ConsoleCB, &QCheckBox::clicked, this, &TTMainForm::ConsoleCBClick);
+    // Tab follows the page as it reads: top to bottom, left to right.
+    QWidget *const readingOrder[] = {Button2, RefreshBtn, InitBtn, ListBox1, Button3, ConsoleCB};
+    for (std::size_t i = 1; i < std::size(readingOrder); ++i)
+        setTabOrder(readingOrder[i - 1], readingOrder[i]);
     PageControl1->addTab(TabSheet2, QStringLiteral("TabSheet2"));
 }
 
@@ -291,9 +300,15 @@ void TTMainForm::buildPopup()
     DeviceTreeviewPopup = new QMenu(this);
     DeviceTreeviewPopup->setObjectName(QStringLiteral("DeviceTreeviewPopup"));
     DeviceTreeviewPopup->setFont(font());
+    auto entry = [this](const char *name, QAction *command) {
+        auto *item = new CommandMenuEntry(command, DeviceTreeviewPopup);
+        item->setObjectName(QLatin1String(name));
+        return item;
+    };
+    Refresh1 = entry("Refresh1", RefreshAction);
+    Identify1 = entry("Identify1", IdentifyAction);
+    Setmodes1 = entry("Setmodes1", SetModesAction);
+    Rename1 = entry("Rename1", RenameAction);
     // Set modes comes before Rename here, unlike on the toolbar.
-    DeviceTreeviewPopup->addAction(RefreshAction);
-    DeviceTreeviewPopup->addAction(IdentifyAction);
-    DeviceTreeviewPopup->addAction(SetModesAction);
-    DeviceTreeviewPopup->addAction(RenameAction);
+    DeviceTreeviewPopup->addActions({Refresh1, Identify1, Setmodes1, Rename1});
 }

@@ -1,12 +1,15 @@
 // Program start: the application object, the main window, the message loop.
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QFont>
 
 #include "main.h"
+#include "start_request.h"
 
 namespace {
 
@@ -21,33 +24,78 @@ const char *const help_text =
     "  -d, -D, --debug  show the debug page with \"Show Console\", which shows every\n"
     "                   diagnostic line the window writes (they also go to\n"
     "                   standard output)\n"
-    "  --help           print this help and exit\n"
-    "  --version        print the version and exit\n"
+    "  -h, --help       print this help and exit\n"
+    "  -V, --version    print the version and exit\n"
     "\n"
     "The window reaches the devices through pellion-service, at\n"
     "$PELLION_SERVICE_SOCKET, else $XDG_RUNTIME_DIR/pellion/service.sock. It needs a\n"
-    "graphical session; pellionctl does the same from a terminal or a script.\n";
+    "graphical session (DISPLAY or WAYLAND_DISPLAY); without one it says so and\n"
+    "exits with 1. pellionctl does the same from a terminal or a script.\n";
+
+const char *environment_value(const char *name)
+{
+    return std::getenv(name);
+}
+
+// While the application object opens the display, Qt's messages are held
+// back: if the display cannot be opened, Qt ends the program with a fatal
+// message after several lines of its own, and the user gets our one line in
+// their place. Otherwise the held messages are passed on as they came.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> held_messages;
+
+void hold_startup_message(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", unreachable_display_line(environment_value).c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    held_messages.push_back({type, context.category ? context.category : "", text});
+}
+
+void pass_on_held_messages(QtMessageHandler handler)
+{
+    for (const HeldMessage &message : held_messages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.c_str());
+        handler(message.type, context, message.text);
+    }
+    held_messages.clear();
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     // Answered before the application object exists, so they need no display.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(help_text, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("pellion-setter " PELLION_VERSION);
-            return 0;
-        }
+    switch (start_request(arguments)) {
+    case StartRequest::Help:
+        std::fputs(help_text, stdout);
+        return 0;
+    case StartRequest::Version:
+        std::puts("pellion-setter " PELLION_VERSION);
+        return 0;
+    case StartRequest::OpenWindow:
+        break;
+    }
+    if (const std::string missing = missing_display_line(arguments, environment_value);
+        !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
     }
 
     // A console line that cannot be written (a closed pipe, a launcher's log
     // that went away) is dropped; it must never end the program.
     std::signal(SIGPIPE, SIG_IGN);
+    const QtMessageHandler previousHandler = qInstallMessageHandler(hold_startup_message);
     QApplication application(argc, argv);
+    qInstallMessageHandler(previousHandler);
+    pass_on_held_messages(previousHandler);
     // The window's font is "Segoe UI"; Open Sans is its closest stand-in here.
     QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Open Sans"));
 

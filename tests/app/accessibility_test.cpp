@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "command_menu_entry.h"
 #include "console_window.h"
 #include "eth_mode_set_form.h"
 #include "labelled_edit.h"
@@ -152,25 +154,35 @@ TEST_F(Accessibility, TreeNodesAndListRowsExposeTheirTexts)
 
 TEST_F(Accessibility, PressingADialogCommandReturnsBeforeTheDialogRuns)
 {
+    const auto renameTo = [](QDialog &dialog) {
+        static_cast<TRenameFrm &>(dialog).NewName = QStringLiteral("Spoken");
+        return 1;
+    };
+    const auto setModes = [](QDialog &dialog) {
+        static_cast<TEthModeSetFrm &>(dialog).modes = 0x282;
+        return 1;
+    };
+    const Call renamed{"tw_set_interface_name", {0, 1}, "Spoken"};
+    const Call modesSet{"tw_set_eth_interface_mode", {0, 0, 0x282}, {}};
+    QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(form->DeviceTreeviewPopup);
+    ASSERT_NE(popup, nullptr);
+    const auto entry = [&](QAction *item) {
+        return popup->child(int(form->DeviceTreeviewPopup->actions().indexOf(item)));
+    };
+
     struct Case {
         const char *name;
-        QToolButton *button;
+        std::function<QAccessibleInterface *()> control;
         std::function<int(QDialog &)> answer;
         Call write;
     };
     const Case cases[] = {
-        {"Rename", form->BitBtn3,
-         [](QDialog &dialog) {
-             static_cast<TRenameFrm &>(dialog).NewName = QStringLiteral("Spoken");
-             return 1;
-         },
-         {"tw_set_interface_name", {0, 1}, "Spoken"}},
-        {"Set modes", form->BitBtn4,
-         [](QDialog &dialog) {
-             static_cast<TEthModeSetFrm &>(dialog).modes = 0x282;
-             return 1;
-         },
-         {"tw_set_eth_interface_mode", {0, 0, 0x282}, {}}},
+        {"Rename button", [&] { return QAccessible::queryAccessibleInterface(form->BitBtn3); },
+         renameTo, renamed},
+        {"Set modes button", [&] { return QAccessible::queryAccessibleInterface(form->BitBtn4); },
+         setModes, modesSet},
+        {"Rename popup entry", [&] { return entry(form->Rename1); }, renameTo, renamed},
+        {"Set modes popup entry", [&] { return entry(form->Setmodes1); }, setModes, modesSet},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +194,7 @@ TEST_F(Accessibility, PressingADialogCommandReturnsBeforeTheDialogRuns)
             return c.answer(dialog);
         });
 
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(c.button);
+        QAccessibleInterface *iface = c.control();
         ASSERT_NE(iface, nullptr);
         ASSERT_NE(iface->actionInterface(), nullptr);
         EXPECT_TRUE(iface->actionInterface()->actionNames().contains(

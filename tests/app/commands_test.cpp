@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "command_menu_entry.h"
 #include "eth_mode_set_form.h"
 #include "rename_form.h"
 #include "modal_run.h"
@@ -327,8 +328,24 @@ TEST_F(CommandTest, ToolbarButtonsShowTheirCommands)
 TEST_F(CommandTest, ThePopupListsRefreshIdentifySetModesRename)
 {
     const QList<QAction *> entries = form->DeviceTreeviewPopup->actions();
-    EXPECT_EQ(entries, (QList<QAction *>{form->RefreshAction, form->IdentifyAction,
-                                         form->SetModesAction, form->RenameAction}));
+    EXPECT_EQ(entries, (QList<QAction *>{form->Refresh1, form->Identify1, form->Setmodes1,
+                                         form->Rename1}));
+    const QList<QAction *> commands{form->RefreshAction, form->IdentifyAction,
+                                    form->SetModesAction, form->RenameAction};
+    // Each entry shows its command as it is now: with nothing, then with an
+    // interface selected.
+    for (int selected : {0, 1}) {
+        if (selected)
+            select(1, 0);
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            SCOPED_TRACE(commands[i]->text().toStdString());
+            EXPECT_EQ(entries[i]->text(), commands[i]->text());
+            EXPECT_EQ(entries[i]->icon().cacheKey(), commands[i]->icon().cacheKey());
+            EXPECT_EQ(entries[i]->shortcut(), commands[i]->shortcut());
+            EXPECT_EQ(entries[i]->isEnabled(), commands[i]->isEnabled());
+        }
+    }
+    EXPECT_EQ(form->Refresh1->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(form->ActionList1->actions(),
               (QList<QAction *>{form->RefreshAction, form->RenameAction, form->IdentifyAction,
                                 form->SetModesAction}));

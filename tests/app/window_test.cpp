@@ -1,5 +1,7 @@
 // The window's arrangement, debug mode, console, tree behaviour and the ways
 // that run Refresh.
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "command_menu_entry.h"
 #include "console_window.h"
 #include "window_fixture.h"
 
@@ -120,7 +123,8 @@ TEST_F(WindowLayout, EveryWayToRefreshRunsTheSameRefresh)
     EXPECT_EQ(scans(), 1);
     form->RefreshBtn->click();
     EXPECT_EQ(scans(), 2);
-    form->DeviceTreeviewPopup->actions().at(0)->trigger();
+    form->Refresh1->trigger();
+    QCoreApplication::processEvents();  // the entry runs its command once the menu is done
     EXPECT_EQ(scans(), 3);
     QTest::keyClick(form.get(), Qt::Key_F5);
     EXPECT_EQ(scans(), 4);
@@ -292,6 +296,63 @@ TEST_F(TreeBehaviour, TheSelectionIsNotShownWithoutFocus)
     const QPalette palette = form->DeviceTreeview->palette();
     EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight),
               palette.color(QPalette::Inactive, QPalette::Base));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowLayout, TabVisitsEveryControlInReadingOrderBothWays)
+{
+    const QStringList toolbar{"BitBtn1", "BitBtn2", "BitBtn3", "BitBtn4"};
+    const QStringList devicePage{"DeviceTreeview", "InterfaceDetailList"};
+    const QStringList debugPage{"Button2", "RefreshBtn", "InitBtn", "ListBox1", "Button3", "ConsoleCB"};
+    const QString tabStrip = QStringLiteral("qt_tabwidget_tabbar");
+    struct Case {
+        const char *name;
+        QStringList arguments;
+        bool interfaceSelected;  // else nothing is, and only Refresh is enabled
+        bool onDebugPage;
+        QStringList order;       // from BitBtn1 round to the control before it
+    };
+    const Case cases[] = {
+        {"normal mode, nothing selected", {}, false, false, QStringList{"BitBtn1"} + devicePage},
+        {"normal mode, an interface selected", {}, true, false, toolbar + devicePage},
+        {"debug mode, device page", {"-d"}, true, false, toolbar + QStringList{tabStrip} + devicePage},
+        {"debug mode, debug page", {"-d"}, true, true, toolbar + QStringList{tabStrip} + debugPage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        createForm(c.arguments);
+        state().devices = {fake_device("Bench", {"ETH 0", "ETH 1"})};
+        refresh();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        if (c.interfaceSelected)
+            select(0, 1);
+        if (c.onDebugPage)
+            form->PageControl1->setCurrentWidget(form->TabSheet2);
+
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            form->BitBtn1->setFocus();
+            QStringList visited;
+            for (qsizetype step = 0; step < c.order.size(); ++step) {
+                QWidget *focus = QApplication::focusWidget();
+                ASSERT_NE(focus, nullptr);
+                visited << focus->objectName();
+                QTest::keyClick(focus, key);
+            }
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            visited << QApplication::focusWidget()->objectName();
+            // Round the whole chain and back to the first button.
+            QStringList expected = c.order;
+            if (key == Qt::Key_Backtab)
+                std::reverse(expected.begin() + 1, expected.end());
+            EXPECT_EQ(visited, expected + QStringList{"BitBtn1"})
+                << (key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        }
+    }
 }
 
 } // namespace

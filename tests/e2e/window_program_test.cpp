@@ -1,9 +1,12 @@
-// The real pellion-setter program whose standard output is a pipe nobody
-// reads: every console line it writes fails, and it must run on regardless.
+// The real pellion-setter program: its answers without a display, and a
+// standard output that is a pipe nobody reads (every console line it writes
+// fails, and it must run on regardless).
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -102,6 +105,102 @@ TEST(WindowProgram, AClosedStandardOutputNeverEndsIt)
     if (!ended) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, &status, 0);
+    }
+}
+
+struct Outcome {
+    int status = -1;  // as waitpid reports it
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, std::size_t(got));
+    return text;
+}
+
+// Runs pellion-setter with exactly `arguments` and `environment` (no more
+// variables than those), ending it if it runs longer than 20 s.
+Outcome run_setter(const std::vector<std::string> &arguments,
+                   const std::vector<std::string> &environment)
+{
+    std::vector<char *> argv{const_cast<char *>(PELLION_SETTER_PATH)};
+    for (const std::string &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &variable : environment)
+        envp.push_back(const_cast<char *>(variable.c_str()));
+    envp.push_back(nullptr);
+
+    // Both outputs go to files: they are read once the program has ended.
+    FILE *out = std::tmpfile();
+    FILE *err = std::tmpfile();
+    Outcome outcome;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(::fileno(out), STDOUT_FILENO);
+        ::dup2(::fileno(err), STDERR_FILENO);
+        ::execve(PELLION_SETTER_PATH, argv.data(), envp.data());
+        ::_exit(127);
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(pid, &outcome.status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &outcome.status, 0);
+            ADD_FAILURE() << "still running after 20 s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::rewind(out);
+    std::rewind(err);
+    outcome.out = read_all(::fileno(out));
+    outcome.err = read_all(::fileno(err));
+    std::fclose(out);
+    std::fclose(err);
+    return outcome;
+}
+
+TEST(WindowProgram, AnswersHelpAndVersionAndAMissingDisplayWithoutOne)
+{
+    const std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "");
+    struct Case {
+        const char *name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int exitCode;
+        std::string outStart;  // standard output begins with it
+        std::string errPart;   // the one line on standard error holds it; "" for none
+    };
+    const Case cases[] = {
+        {"-h", {"-h"}, {path}, 0, "Usage: pellion-setter", ""},
+        {"--help after --debug", {"--debug", "--help"}, {path}, 0, "Usage: pellion-setter", ""},
+        {"-V", {"-V"}, {path}, 0, "pellion-setter ", ""},
+        {"--version", {"--version"}, {path}, 0, "pellion-setter ", ""},
+        {"no display named", {}, {path}, 1, "", "DISPLAY and WAYLAND_DISPLAY are unset"},
+        {"debug, no display named", {"-d"}, {path}, 1, "", "run it in a graphical session"},
+        // No X server answers there: the display is named but cannot be opened.
+        {"an unreachable display", {}, {path, "DISPLAY=:1999"}, 1, "", "DISPLAY=:1999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run_setter(c.arguments, c.environment);
+        ASSERT_TRUE(WIFEXITED(outcome.status)) << describe_end(outcome.status) << ": " << outcome.err;
+        EXPECT_EQ(WEXITSTATUS(outcome.status), c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out.substr(0, c.outStart.size()), c.outStart) << outcome.out;
+        if (c.errPart.empty()) {
+            EXPECT_EQ(outcome.err, "");
+        } else {
+            EXPECT_NE(outcome.err.find(c.errPart), std::string::npos) << outcome.err;
+            EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "not one line: " << outcome.err;
+        }
     }
 }
 

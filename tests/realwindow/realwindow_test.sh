@@ -23,4 +23,19 @@ grep -qx $'Console window\r\\?' "$work/console.txt" || fail "console output lack
 if grep -E -- ' -> [0-9]+|Scan for devices failed' "$work/console.txt"; then
   fail "the console holds diagnostic lines"
 fi
-echo "real window: screenshot $shot with $colours colours; console clean"
+geometry=$(window_geometry)
+[ "${geometry%%+*}" = 1100x640 ] || fail "the window is $geometry, not 1100x640, on a screen it fits"
+echo "real window: screenshot $shot with $colours colours; console clean; $geometry"
+
+# At scale factor 2 the specified size is 2200x1280 device pixels: on a
+# 1600x1000 screen the first window is scaled down to fit it.
+start_private_display 1600x1000
+shot="$out/main-window-scale2-realtest.png"
+QT_SCALE_FACTOR=2 show_window_and_screenshot "$window" "$shot"
+geometry=$(window_geometry)
+read -r width height left top <<<"$(echo "$geometry" | tr 'x+' '  ')"
+if [ "$width" -gt 1600 ] || [ "$height" -gt 1000 ] || [ "$left" -lt 0 ] || [ "$top" -lt 0 ] \
+   || [ $((left + width)) -gt 1600 ] || [ $((top + height)) -gt 1000 ]; then
+  fail "at scale factor 2 the window is $geometry, off a 1600x1000 screen"
+fi
+echo "real window at scale factor 2: $geometry on 1600x1000; screenshot $shot"

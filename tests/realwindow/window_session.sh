@@ -10,14 +10,15 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Xvfb on a display number nobody uses; it listens on its Unix socket only.
+# Xvfb on a display number nobody uses, with a screen of SIZE (WIDTHxHEIGHT,
+# default 1400x900); it listens on its Unix socket only.
 start_private_display() {
-  local display="" n
+  local size=${1:-1400x900} display="" n
   for n in $(seq 71 99); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
   done
   [ -n "$display" ] || fail "no free X display number"
-  Xvfb "$display" -screen 0 1400x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
   export DISPLAY=$display
@@ -43,4 +44,13 @@ show_window_and_screenshot() {
   import -window root "$shot"
   colours=$(convert "$shot" -format %k info:)
   [ "$colours" -gt 16 ] || fail "the screenshot looks blank ($colours colours)"
+}
+
+# The main window's geometry on the current display, in device pixels, as
+# "WIDTHxHEIGHT+X+Y".
+window_geometry() {
+  local id
+  id=$(xdotool search --onlyvisible --name "^Norvane Pellion Parameter Setter$" | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  echo "${WIDTH}x${HEIGHT}+${X}+${Y}"
 }
