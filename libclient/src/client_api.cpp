@@ -1,5 +1,5 @@
-// The 17 exported functions: argument checks, one request each, and the
-// result copied out. No exception crosses the C boundary.
+// The exported functions (the 17 and the CAN calls): argument checks, one
+// request each, and the result copied out. No exception crosses the C boundary.
 #include "tidewell/client_api.h"
 
 #include <cstring>
@@ -94,6 +94,14 @@ Ttw_status call_set_name(Request req, const char *name)
         Reply reply;
         return service_connection().call(req, reply);
     });
+}
+
+// A caller's record is usable when it holds at least the fields of the first
+// version of the record; a newer, longer one is filled as far as this library knows.
+template <typename Record>
+bool record_fits(const Record *record)
+{
+    return record && record->struct_size >= sizeof(Record);
 }
 
 } // namespace
@@ -194,6 +202,53 @@ Ttw_status tw_identify_device(uint16_t device)
 Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_)
 {
     return call_plain(request(Operation::identify_interface, device, interface_));
+}
+
+Ttw_status tw_get_can_settings(uint16_t device, uint16_t interface_, Ttw_can_settings *settings)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!record_fits(settings))
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status =
+            service_connection().call(request(Operation::get_can_settings, device, interface_), reply);
+        if (status != TW_STATUS_SUCCESS)
+            return status;
+        const CanSettings &got = reply.can_settings;
+        settings->bitrate = got.bitrate;
+        settings->sample_point = got.sample_point;
+        settings->data_bitrate = got.data_bitrate;
+        settings->data_sample_point = got.data_sample_point;
+        settings->restart_ms = got.restart_ms;
+        return TW_STATUS_SUCCESS;
+    });
+}
+
+Ttw_status tw_set_can_settings(uint16_t device, uint16_t interface_, const Ttw_can_settings *settings)
+{
+    if (!record_fits(settings))
+        return TW_STATUS_INVALID_ARGUMENT;
+    Request req = request(Operation::set_can_settings, device, interface_);
+    req.can = {settings->bitrate, settings->sample_point, settings->data_bitrate, settings->data_sample_point,
+               settings->restart_ms};
+    return call_plain(req);
+}
+
+Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bus_state *state)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!record_fits(state))
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status =
+            service_connection().call(request(Operation::get_can_bus_state, device, interface_), reply);
+        if (status != TW_STATUS_SUCCESS)
+            return status;
+        state->state = reply.can_bus_state.state;
+        state->tx_errors = reply.can_bus_state.tx_errors;
+        state->rx_errors = reply.can_bus_state.rx_errors;
+        return TW_STATUS_SUCCESS;
+    });
 }
 
 } // extern "C"

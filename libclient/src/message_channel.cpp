@@ -17,6 +17,8 @@ Ttw_status MessageChannel::open(const std::string &path, const Deadline &deadlin
     if (status == TW_STATUS_SUCCESS) {
         const auto *hello = std::get_if<protocol::HelloReply>(&reply);
         status = hello ? hello->status : static_cast<Ttw_status>(TW_STATUS_PROTOCOL_ERROR);
+        if (hello)
+            service_version_ = hello->service_version;
     }
     if (status != TW_STATUS_SUCCESS)
         close();

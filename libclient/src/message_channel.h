@@ -29,7 +29,11 @@ public:
     // True when an idle open channel can no longer carry a request.
     bool is_stale() const;
 
+    // The protocol version the service announced in its HelloReply.
+    uint16_t service_version() const { return service_version_; }
+
 private:
     int fd_ = -1;
+    uint16_t service_version_ = 0;
     std::vector<uint8_t> input_;
 };

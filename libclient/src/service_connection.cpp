@@ -97,6 +97,9 @@ Ttw_status ServiceConnection::call(const protocol::Request &request, protocol::R
     Ttw_status status = ensure_connected(deadline);
     if (status != TW_STATUS_SUCCESS)
         return was_holding_off ? status : settle(status);
+    // An older service does not know the operation: say so without asking.
+    if (protocol::operation_version(request.op) > channel_.service_version())
+        return settle(TW_STATUS_NOT_IMPLEMENTED);
     status = channel_.send(request, deadline);
     protocol::Message answer;
     if (status == TW_STATUS_SUCCESS)

@@ -19,7 +19,9 @@ public:
     void shutdown();
 
     // One request and its reply. Fails with TW_STATUS_INVALID_USAGE before init
-    // or after shutdown; otherwise the status of the transport or the service.
+    // or after shutdown, with TW_STATUS_NOT_IMPLEMENTED for an operation newer
+    // than the service's protocol version; otherwise the status of the
+    // transport or the service.
     // `reply` is valid when the status is 0.
     Ttw_status call(const protocol::Request &request, protocol::Reply &reply);
 

@@ -9,6 +9,26 @@
 namespace protocol {
 namespace {
 
+void write_can_settings(ByteWriter &out, const CanSettings &settings)
+{
+    out.write_u32(settings.bitrate);
+    out.write_u16(settings.sample_point);
+    out.write_u32(settings.data_bitrate);
+    out.write_u16(settings.data_sample_point);
+    out.write_u32(settings.restart_ms);
+}
+
+bool read_can_settings(ByteReader &in, CanSettings &settings)
+{
+    return in.read_u32(settings.bitrate) && in.read_u16(settings.sample_point) && in.read_u32(settings.data_bitrate) &&
+           in.read_u16(settings.data_sample_point) && in.read_u32(settings.restart_ms);
+}
+
+bool read_can_bus_state(ByteReader &in, CanBusState &state)
+{
+    return in.read_u8(state.state) && in.read_u16(state.tx_errors) && in.read_u16(state.rx_errors);
+}
+
 void encode_body(ByteWriter &out, const Hello &hello)
 {
     out.write_u8(static_cast<uint8_t>(MessageKind::hello));
@@ -37,6 +57,8 @@ void encode_body(ByteWriter &out, const Request &request)
         out.write_u16(request.mode);
     if (fields & field_text)
         out.write_text(request.text);
+    if (fields & field_can_settings)
+        write_can_settings(out, request.can);
 }
 
 void encode_body(ByteWriter &out, const Reply &reply)
@@ -52,6 +74,12 @@ void encode_body(ByteWriter &out, const Reply &reply)
     case ResultKind::u64: out.write_u64(reply.value64); break;
     case ResultKind::text: out.write_text(reply.text); break;
     case ResultKind::interface_status: out.write_bytes(reply.interface_status); break;
+    case ResultKind::can_settings: write_can_settings(out, reply.can_settings); break;
+    case ResultKind::can_bus_state:
+        out.write_u8(reply.can_bus_state.state);
+        out.write_u16(reply.can_bus_state.tx_errors);
+        out.write_u16(reply.can_bus_state.rx_errors);
+        break;
     }
 }
 
@@ -79,11 +107,16 @@ std::optional<Message> decode_request(ByteReader &in)
     uint8_t code = 0;
     if (!in.read_u8(code))
         return std::nullopt;
-    const auto layout = layout_of(code);
-    if (!layout)
-        return std::nullopt;
     Request request;
     request.op = static_cast<Operation>(code);
+    const auto layout = layout_of(code);
+    if (!layout) {
+        // A newer client's operation: its fields are unknown here, so the body
+        // is skipped whole and the service answers with a status.
+        std::span<const uint8_t> body;
+        in.read_bytes(in.remaining(), body);
+        return code == 0 ? std::nullopt : std::optional<Message>(request);
+    }
     const uint8_t fields = layout->request_fields;
     if ((fields & field_device) && !in.read_u16(request.device))
         return std::nullopt;
@@ -92,6 +125,8 @@ std::optional<Message> decode_request(ByteReader &in)
     if ((fields & field_mode) && !in.read_u16(request.mode))
         return std::nullopt;
     if ((fields & field_text) && !in.read_text(request.text, kMaxTextSize))
+        return std::nullopt;
+    if ((fields & field_can_settings) && !read_can_settings(in, request.can))
         return std::nullopt;
     return request;
 }
@@ -102,12 +137,12 @@ std::optional<Message> decode_reply(ByteReader &in)
     Reply reply;
     if (!in.read_u8(code) || !in.read_u16(reply.status))
         return std::nullopt;
+    reply.op = static_cast<Operation>(code);
+    if (reply.status != TW_STATUS_SUCCESS)
+        return code == 0 ? std::nullopt : std::optional<Message>(reply);
     const auto layout = layout_of(code);
     if (!layout)
         return std::nullopt;
-    reply.op = static_cast<Operation>(code);
-    if (reply.status != TW_STATUS_SUCCESS)
-        return reply;
     bool ok = true;
     switch (layout->result) {
     case ResultKind::none: break;
@@ -121,6 +156,8 @@ std::optional<Message> decode_reply(ByteReader &in)
             std::copy(record.begin(), record.end(), reply.interface_status.begin());
         break;
     }
+    case ResultKind::can_settings: ok = read_can_settings(in, reply.can_settings); break;
+    case ResultKind::can_bus_state: ok = read_can_bus_state(in, reply.can_bus_state); break;
     }
     if (!ok)
         return std::nullopt;

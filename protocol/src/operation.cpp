@@ -22,6 +22,9 @@ std::optional<OperationLayout> layout_of(uint8_t code)
     case Operation::set_eth_interface_mode: return OperationLayout{di | field_mode, ResultKind::none};
     case Operation::identify_device: return OperationLayout{d, ResultKind::none};
     case Operation::identify_interface: return OperationLayout{di, ResultKind::none};
+    case Operation::get_can_settings: return OperationLayout{di, ResultKind::can_settings};
+    case Operation::set_can_settings: return OperationLayout{di | field_can_settings, ResultKind::none};
+    case Operation::get_can_bus_state: return OperationLayout{di, ResultKind::can_bus_state};
     }
     return std::nullopt;
 }
@@ -44,8 +47,16 @@ std::string_view operation_name(Operation op)
     case Operation::set_eth_interface_mode: return "tw_set_eth_interface_mode";
     case Operation::identify_device: return "tw_identify_device";
     case Operation::identify_interface: return "tw_identify_interface";
+    case Operation::get_can_settings: return "tw_get_can_settings";
+    case Operation::set_can_settings: return "tw_set_can_settings";
+    case Operation::get_can_bus_state: return "tw_get_can_bus_state";
     }
     return "unknown operation";
+}
+
+uint16_t operation_version(Operation op)
+{
+    return static_cast<uint8_t>(op) >= static_cast<uint8_t>(Operation::get_can_settings) ? 2 : 1;
 }
 
 } // namespace protocol

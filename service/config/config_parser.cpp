@@ -10,6 +10,7 @@
 #include "config/fault_config.h"
 #include "config/toml_reading.h"
 #include "config/host_config.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -62,9 +63,66 @@ LinkPartner read_partner(const toml::node &node, Ttw_interface_type type, const 
     return partner;
 }
 
+// A sample point written as a fraction (0.875), in 1/1000.
+uint16_t read_sample_point(const toml::node &node, std::string_view key)
+{
+    const auto *value = node.as_floating_point();
+    if (!value || !(value->get() > 0.0 && value->get() < 1.0))
+        fail_at(node, "\"" + std::string(key) + "\" must be a fraction between 0 and 1, e.g. 0.875");
+    const auto permille = static_cast<uint16_t>(value->get() * 1000.0 + 0.5);
+    if (permille == 0 || permille >= 1000)
+        fail_at(node, "\"" + std::string(key) + "\" must be a fraction between 0.001 and 0.999");
+    return permille;
+}
+
+// Why check_can_settings refused, in the configuration's words.
+std::string can_refusal_text(Ttw_status status, const std::string &type_name)
+{
+    switch (status) {
+    case TW_STATUS_INVALID_ARGUMENT: return "\"bitrate\" is required";
+    case TW_STATUS_INVALID_COMBINATION:
+        return "a data sample point needs a data bit rate, and the data bit rate cannot be below the nominal one";
+    default:
+        return "a " + type_name + " controller runs nominal bit rates of " + std::to_string(kCanMinBitrate) + " to " +
+               std::to_string(kCanMaxBitrate) + " bit/s" +
+               (type_name == "CAN" ? " and has no data phase"
+                                   : " and data bit rates up to " +
+                                         std::to_string(type_name == "CAN_XL" ? kCanXlMaxDataBitrate
+                                                                              : kCanFdMaxDataBitrate) +
+                                         " bit/s");
+    }
+}
+
+// can = { bitrate = 500000, sample_point = 0.875, data_bitrate = 2000000,
+//         data_sample_point = 0.75, restart_ms = 100 }: all but bitrate optional.
+CanSettings read_can_settings(const toml::node &node, Ttw_interface_type type, const std::string &type_name)
+{
+    const auto *table = node.as_table();
+    if (!table)
+        fail_at(node, "\"can\" must be a table like { bitrate = 500000, sample_point = 0.875 }");
+    if (!is_can_type(type))
+        fail_at(node, "a " + type_name + " interface has no CAN settings");
+    reject_unknown_keys(*table, {"bitrate", "sample_point", "data_bitrate", "data_sample_point", "restart_ms"},
+                        "the CAN settings");
+    CanSettings settings;
+    settings.bitrate = static_cast<uint32_t>(read_unsigned(required(*table, "bitrate", "the CAN settings"), "bitrate",
+                                                           UINT32_MAX));
+    if (const toml::node *value = table->get("sample_point"))
+        settings.sample_point = read_sample_point(*value, "sample_point");
+    if (const toml::node *value = table->get("data_bitrate"))
+        settings.data_bitrate = static_cast<uint32_t>(read_unsigned(*value, "data_bitrate", UINT32_MAX));
+    if (const toml::node *value = table->get("data_sample_point"))
+        settings.data_sample_point = read_sample_point(*value, "data_sample_point");
+    if (const toml::node *value = table->get("restart_ms"))
+        settings.restart_ms = static_cast<uint32_t>(read_unsigned(*value, "restart_ms", UINT32_MAX));
+    if (const Ttw_status status = check_can_settings(type, settings))
+        fail_at(node, "CAN settings not valid for a " + type_name + " interface: " + can_refusal_text(status, type_name));
+    return settings_in_force(settings);
+}
+
 SimInterface read_interface(const toml::table &table)
 {
-    reject_unknown_keys(table, {"name", "type", "mode", "partner"}, "an interface");
+    reject_unknown_keys(table, {"name", "type", "mode", "partner", "can"}, "an interface");
     SimInterface port;
     port.name = read_name(required(table, "name", "an interface"), "name");
     const toml::node &type_node = required(table, "type", "an interface");
@@ -80,6 +138,9 @@ SimInterface read_interface(const toml::table &table)
     }
     if (const toml::node *partner_node = table.get("partner"))
         port.partner = read_partner(*partner_node, port.type, type_name);
+    port.can = default_can_settings(port.type);
+    if (const toml::node *can_node = table.get("can"))
+        port.can = read_can_settings(*can_node, port.type, type_name);
     return port;
 }
 
@@ -105,25 +166,57 @@ SimDevice read_device(const toml::table &table)
     return device;
 }
 
-InterfaceRef read_cable_end(const toml::node &node, const DeviceSet &devices, std::string_view key)
+// { serial = 123, interface = 0 }: an interface of a configured device; `what`
+// names the entry in messages ("cable end \"a\"", "bus member").
+InterfaceRef read_interface_ref(const toml::node &node, const DeviceSet &devices, const std::string &what)
 {
     const auto *table = node.as_table();
     if (!table)
-        fail_at(node, "cable end \"" + std::string(key) + "\" must be a table like { serial = 123, interface = 0 }");
-    reject_unknown_keys(*table, {"serial", "interface"}, "a cable end");
-    const uint64_t serial = read_unsigned(required(*table, "serial", "a cable end"), "serial", INT64_MAX);
-    const size_t index = read_unsigned(required(*table, "interface", "a cable end"), "interface", 0xFFFF);
+        fail_at(node, what + " must be a table like { serial = 123, interface = 0 }");
+    reject_unknown_keys(*table, {"serial", "interface"}, "a " + what);
+    const uint64_t serial = read_unsigned(required(*table, "serial", "a " + what), "serial", INT64_MAX);
+    const size_t index = read_unsigned(required(*table, "interface", "a " + what), "interface", 0xFFFF);
     for (size_t d = 0; d < devices.size(); ++d) {
         if (devices[d].serial != serial)
             continue;
         if (index >= devices[d].interfaces.size())
             fail_at(node, "device " + std::to_string(serial) + " has no interface " + std::to_string(index));
-        if (!is_ethernet_type(devices[d].interfaces[index].type))
-            fail_at(node, "interface " + std::to_string(index) + " of device " + std::to_string(serial) +
-                           " is not Ethernet and cannot be cabled");
         return InterfaceRef{d, index};
     }
     fail_at(node, "no device has the serial number " + std::to_string(serial));
+}
+
+InterfaceRef read_cable_end(const toml::node &node, const DeviceSet &devices, std::string_view key)
+{
+    const InterfaceRef end = read_interface_ref(node, devices, "cable end \"" + std::string(key) + "\"");
+    if (!is_ethernet_type(devices[end.device].interfaces[end.interface_].type))
+        fail_at(node, "interface " + std::to_string(end.interface_) + " of device " +
+                          std::to_string(devices[end.device].serial) + " is not Ethernet and cannot be cabled");
+    return end;
+}
+
+// [[can_bus]] name = "...", members = [ { serial = ..., interface = ... }, ... ]
+void read_can_bus(const toml::table &table, DeviceSet &devices, std::set<std::string> &bus_names)
+{
+    reject_unknown_keys(table, {"name", "members"}, "a CAN bus");
+    const std::string name = read_name(required(table, "name", "a CAN bus"), "name");
+    if (!bus_names.insert(name).second)
+        fail_at(table, "the CAN bus name \"" + name + "\" is used twice");
+    const toml::node &members_node = required(table, "members", "a CAN bus");
+    const auto *members = members_node.as_array();
+    if (!members || members->empty())
+        fail_at(members_node, "\"members\" must be a list of { serial = ..., interface = ... }");
+    for (const toml::node &entry : *members) {
+        const InterfaceRef member = read_interface_ref(entry, devices, "bus member");
+        SimInterface &port = devices[member.device].interfaces[member.interface_];
+        const std::string label =
+            "interface " + std::to_string(member.interface_) + " of device " + std::to_string(devices[member.device].serial);
+        if (!is_can_type(port.type))
+            fail_at(entry, label + " is not CAN and cannot be on a CAN bus");
+        if (port.can_bus)
+            fail_at(entry, label + " is on the CAN bus \"" + *port.can_bus + "\" already");
+        port.can_bus = name;
+    }
 }
 
 void read_cable(const toml::table &table, DeviceSet &devices)
@@ -143,7 +236,7 @@ void read_cable(const toml::table &table, DeviceSet &devices)
 
 DeviceSet read_config(const toml::table &root)
 {
-    reject_unknown_keys(root, {"device", "cable", "faults", "host"}, "the configuration");
+    reject_unknown_keys(root, {"device", "cable", "can_bus", "faults", "host"}, "the configuration");
     DeviceSet devices;
     if (const toml::node *entries = root.get("device")) {
         std::set<uint64_t> serials;
@@ -158,6 +251,11 @@ DeviceSet read_config(const toml::table &root)
     if (const toml::node *cables = root.get("cable")) {
         for (const toml::node &entry : read_table_array(*cables, "cable"))
             read_cable(*entry.as_table(), devices);
+    }
+    if (const toml::node *buses = root.get("can_bus")) {
+        std::set<std::string> bus_names;
+        for (const toml::node &entry : read_table_array(*buses, "can_bus"))
+            read_can_bus(*entry.as_table(), devices, bus_names);
     }
     return devices;
 }

@@ -52,6 +52,19 @@ Ttw_status CombinedBackend::set_eth_interface_mode(uint16_t device, uint16_t int
 {
     ROUTE(set_eth_interface_mode(index, interface_, mode, applied));
 }
+Ttw_status CombinedBackend::can_settings(uint16_t device, uint16_t interface_, CanSettings &settings)
+{
+    ROUTE(can_settings(index, interface_, settings));
+}
+Ttw_status CombinedBackend::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                             AppliedChange &applied)
+{
+    ROUTE(set_can_settings(index, interface_, settings, applied));
+}
+Ttw_status CombinedBackend::can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state)
+{
+    ROUTE(can_bus_state(index, interface_, state));
+}
 Ttw_status CombinedBackend::identify_device(uint16_t device) { ROUTE(identify_device(index)); }
 Ttw_status CombinedBackend::identify_interface(uint16_t device, uint16_t interface_)
 {

@@ -26,6 +26,10 @@ public:
     Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) override;
     Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
                                       AppliedChange &applied) override;
+    Ttw_status can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
+    Ttw_status set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                AppliedChange &applied) override;
+    Ttw_status can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
     Ttw_status identify_device(uint16_t device) override;
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
     // Changes are addressed by serial number: each backend skips the ones not its own.

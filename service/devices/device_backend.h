@@ -7,6 +7,8 @@
 #include <string>
 
 #include "state/state_change.h"
+#include "tidewell/can_bus_state.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/types.h"
 
 class DeviceBackend {
@@ -33,6 +35,13 @@ public:
     virtual Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) = 0;
     virtual Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
                                               AppliedChange &applied) = 0;
+    // CAN settings in force and bus state; TW_STATUS_INVALID_INTERFACE for an
+    // interface that is not CAN. A set puts in force what it was given, with
+    // sample points of 0 replaced by the controller's choice.
+    virtual Ttw_status can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) = 0;
+    virtual Ttw_status set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                        AppliedChange &applied) = 0;
+    virtual Ttw_status can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) = 0;
     virtual Ttw_status identify_device(uint16_t device) = 0;
     virtual Ttw_status identify_interface(uint16_t device, uint16_t interface_) = 0;
     // Puts back a value served before (the undo of a change that could not be

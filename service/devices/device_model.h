@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tidewell/can_settings.h"
 #include "tidewell/types.h"
 
 // One end of a cable, by position in the device set.
@@ -31,6 +32,8 @@ struct SimInterface {
     uint16_t configured_mode = 0;        // 0 for the non-Ethernet types
     std::optional<InterfaceRef> cable;   // the other end, when cabled
     std::optional<LinkPartner> partner;  // a simulated far end, when not cabled
+    CanSettings can{};                   // the CAN types only: the settings in force
+    std::optional<std::string> can_bus;  // the CAN types only: the bus it is on, by name
 };
 
 struct SimDevice {

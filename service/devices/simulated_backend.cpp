@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "devices/can_bus.h"
 #include "devices/indexed_lookup.h"
 #include "devices/interface_link.h"
 #include "devices/link_state.h"
 #include "server/service_log.h"
+#include "tidewell/can_bus_state.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -20,11 +22,25 @@ constexpr int kIdentifySeconds = 3;
 
 } // namespace
 
-SimulatedBackend::SimulatedBackend(DeviceSet devices) : devices_(std::move(devices)) {}
+SimulatedBackend::SimulatedBackend(DeviceSet devices) : devices_(std::move(devices))
+{
+    note_can_buses();
+}
 
 void SimulatedBackend::replace_devices(DeviceSet devices)
 {
     devices_ = std::move(devices);
+    note_can_buses();
+}
+
+void SimulatedBackend::note_can_buses()
+{
+    for (size_t d = 0; d < devices_.size(); ++d) {
+        for (const SimInterface &port : devices_[d].interfaces) {
+            if (port.can_bus)
+                bus_state_of(d, port);
+        }
+    }
 }
 
 void SimulatedBackend::log_link(uint16_t device, uint16_t interface_)
@@ -199,8 +215,104 @@ void SimulatedBackend::restore(const StateChange &change)
         port.name = change.name;
         return;
     }
+    if (change.field == StateChange::Field::can_settings) {
+        port.can = change.can;
+        return;
+    }
     port.configured_mode = change.mode;
     log_link(static_cast<uint16_t>(device - devices_.data()), change.interface_);
+}
+
+Ttw_status SimulatedBackend::find_can(uint16_t device, uint16_t interface_, SimInterface *&found)
+{
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    return is_can_type(found->type) ? TW_STATUS_SUCCESS : TW_STATUS_INVALID_INTERFACE;
+}
+
+Ttw_status SimulatedBackend::can_settings(uint16_t device, uint16_t interface_, CanSettings &settings)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find_can(device, interface_, found))
+        return status;
+    settings = found->can;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                              AppliedChange &applied)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find_can(device, interface_, found))
+        return status;
+    if (const Ttw_status status = check_can_settings(found->type, settings))
+        return status;
+    const CanSettings running = settings_in_force(settings);
+    const uint64_t serial = devices_[device].serial;
+    const StateChange change{.field = StateChange::Field::can_settings,
+                             .serial = serial,
+                             .interface_ = interface_,
+                             .name = {},
+                             .mode = 0,
+                             .can = running};
+    StateChange undo = change;
+    undo.can = found->can;
+    applied = {change, undo,
+               "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) +
+                   " CAN settings changed from " + std::to_string(found->can.bitrate) + " to " +
+                   std::to_string(running.bitrate) + " bit/s" +
+                   (running.data_bitrate ? ", data phase " + std::to_string(running.data_bitrate) + " bit/s" : "")};
+    found->can = running;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status SimulatedBackend::can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state)
+{
+    SimInterface *found = nullptr;
+    if (const Ttw_status status = find_can(device, interface_, found))
+        return status;
+    state = bus_state_of(device, *found);
+    log_bus_state(device, interface_, state);
+    return TW_STATUS_SUCCESS;
+}
+
+CanBusState SimulatedBackend::bus_state_of(size_t device, const SimInterface &port)
+{
+    // Alone, an interface has nobody to disagree with.
+    if (!port.can_bus)
+        return {TW_CAN_STATE_ERROR_ACTIVE, 0, 0};
+    std::vector<CanSettings> members;
+    size_t position = 0;
+    for (size_t d = 0; d < devices_.size(); ++d) {
+        for (const SimInterface &member : devices_[d].interfaces) {
+            if (member.can_bus != port.can_bus)
+                continue;
+            if (d == device && &member == &port)
+                position = members.size();
+            members.push_back(member.can);
+        }
+    }
+    // The time counts from the last change to any member, whether set through
+    // the library, put back, or reloaded from the configuration.
+    const auto now = std::chrono::steady_clock::now();
+    CanBusHistory &history = can_buses_[*port.can_bus];
+    if (history.settings != members || history.since == std::chrono::steady_clock::time_point{}) {
+        history.settings = members;
+        history.since = now;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - history.since);
+    return resolve_can_bus(members, static_cast<uint64_t>(elapsed.count())).at(position);
+}
+
+void SimulatedBackend::log_bus_state(size_t device, size_t interface_, const CanBusState &state)
+{
+    const auto key = std::make_pair(devices_[device].serial, interface_);
+    const auto last = logged_bus_states_.find(key);
+    if (last != logged_bus_states_.end() && last->second.state == state.state)
+        return;
+    logged_bus_states_[key] = state;
+    log_event("CAN interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
+              ": " + std::string(can_state_name(state.state)));
 }
 
 Ttw_status SimulatedBackend::identify_device(uint16_t device)

@@ -2,6 +2,10 @@
 // library change here at once; the write path makes them durable.
 #pragma once
 
+#include <chrono>
+#include <map>
+#include <vector>
+
 #include "devices/device_backend.h"
 #include "devices/device_model.h"
 
@@ -30,11 +34,29 @@ public:
     Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) override;
     Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
                                       AppliedChange &applied) override;
+    Ttw_status can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
+    Ttw_status set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                AppliedChange &applied) override;
+    Ttw_status can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
     Ttw_status identify_device(uint16_t device) override;
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
     void restore(const StateChange &change) override;
 
 private:
+    // A CAN bus as last seen: its members' settings and when they last changed.
+    struct CanBusHistory {
+        std::vector<CanSettings> settings;
+        std::chrono::steady_clock::time_point since;
+    };
+    // A CAN interface, or the precise status for one that is not.
+    Ttw_status find_can(uint16_t device, uint16_t interface_, SimInterface *&found);
+    // Starts the clock of every bus whose members are new or changed.
+    void note_can_buses();
+    // The bus state of the CAN interface `port` of device `device`.
+    CanBusState bus_state_of(size_t device, const SimInterface &port);
+    // Logs a CAN interface's bus state when it differs from the one last logged.
+    void log_bus_state(size_t device, size_t interface_, const CanBusState &state);
+
     // Looks up a device, or an interface of a device: 0 or the precise status.
     Ttw_status find(uint16_t device, SimDevice *&found);
     Ttw_status find(uint16_t device, uint16_t interface_, SimInterface *&found);
@@ -55,4 +77,6 @@ private:
     void log_link(uint16_t device, uint16_t interface_);
 
     DeviceSet devices_;
+    std::map<std::string, CanBusHistory> can_buses_;  // by bus name
+    std::map<std::pair<uint64_t, size_t>, CanBusState> logged_bus_states_;  // by serial and interface
 };

@@ -33,12 +33,15 @@ protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &
     case Operation::set_eth_interface_mode:
         reply.status = backend.set_eth_interface_mode(d, i, request.mode, applied);
         break;
+    case Operation::get_can_settings: reply.status = backend.can_settings(d, i, reply.can_settings); break;
+    case Operation::set_can_settings: reply.status = backend.set_can_settings(d, i, request.can, applied); break;
+    case Operation::get_can_bus_state: reply.status = backend.can_bus_state(d, i, reply.can_bus_state); break;
     case Operation::identify_device: reply.status = backend.identify_device(d); break;
     case Operation::identify_interface: reply.status = backend.identify_interface(d, i); break;
-    default: reply.status = TW_STATUS_NOT_IMPLEMENTED; break;
+    default: reply.status = TW_STATUS_NOT_IMPLEMENTED; break;  // a newer client's operation
     }
     const bool is_set = request.op == Operation::set_device_name || request.op == Operation::set_interface_name ||
-                        request.op == Operation::set_eth_interface_mode;
+                        request.op == Operation::set_eth_interface_mode || request.op == Operation::set_can_settings;
     if (is_set && reply.status == TW_STATUS_SUCCESS)
         change = std::move(applied);
     // A failed reply carries no result; clear any half-filled one.

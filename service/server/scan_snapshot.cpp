@@ -106,6 +106,23 @@ Ttw_status ScanSnapshot::set_eth_interface_mode(uint16_t device, uint16_t interf
                    [&](uint16_t index) { return devices_.set_eth_interface_mode(index, interface_, mode, applied); });
 }
 
+Ttw_status ScanSnapshot::can_settings(uint16_t device, uint16_t interface_, CanSettings &settings)
+{
+    return forward(device, [&](uint16_t index) { return devices_.can_settings(index, interface_, settings); });
+}
+
+Ttw_status ScanSnapshot::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                          AppliedChange &applied)
+{
+    return forward(device,
+                   [&](uint16_t index) { return devices_.set_can_settings(index, interface_, settings, applied); });
+}
+
+Ttw_status ScanSnapshot::can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state)
+{
+    return forward(device, [&](uint16_t index) { return devices_.can_bus_state(index, interface_, state); });
+}
+
 Ttw_status ScanSnapshot::identify_device(uint16_t device)
 {
     return forward(device, [&](uint16_t index) { return devices_.identify_device(index); });

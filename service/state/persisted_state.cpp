@@ -3,8 +3,45 @@
 #include <sstream>
 
 #include "config/toml_reading.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
+
+namespace {
+
+// CAN settings as the state file holds them: whole numbers, sample points in 1/1000.
+toml::table can_settings_table(const CanSettings &can)
+{
+    toml::table table;
+    table.insert("bitrate", static_cast<int64_t>(can.bitrate));
+    table.insert("sample_point", static_cast<int64_t>(can.sample_point));
+    table.insert("data_bitrate", static_cast<int64_t>(can.data_bitrate));
+    table.insert("data_sample_point", static_cast<int64_t>(can.data_sample_point));
+    table.insert("restart_ms", static_cast<int64_t>(can.restart_ms));
+    return table;
+}
+
+CanSettings read_can_settings_table(const toml::node &node)
+{
+    const auto *table = node.as_table();
+    if (!table)
+        fail_at(node, "\"can\" must be a table");
+    reject_unknown_keys(*table, {"bitrate", "sample_point", "data_bitrate", "data_sample_point", "restart_ms"},
+                        "the CAN settings");
+    const auto number = [table](std::string_view key, int64_t highest) {
+        const toml::node *value = table->get(key);
+        return value ? read_integer(*value, key, 0, highest) : 0;
+    };
+    CanSettings can;
+    can.bitrate = static_cast<uint32_t>(number("bitrate", UINT32_MAX));
+    can.sample_point = static_cast<uint16_t>(number("sample_point", 999));
+    can.data_bitrate = static_cast<uint32_t>(number("data_bitrate", UINT32_MAX));
+    can.data_sample_point = static_cast<uint16_t>(number("data_sample_point", 999));
+    can.restart_ms = static_cast<uint32_t>(number("restart_ms", UINT32_MAX));
+    return can;
+}
+
+} // namespace
 
 std::string format_state(const PersistedState &state)
 {
@@ -22,6 +59,8 @@ std::string format_state(const PersistedState &state)
                 port_entry.insert("name", *port.name);
             if (port.mode)
                 port_entry.insert("mode", static_cast<int64_t>(*port.mode));
+            if (port.can)
+                port_entry.insert("can", can_settings_table(*port.can));
             interfaces.push_back(std::move(port_entry));
         }
         if (!interfaces.empty())
@@ -33,7 +72,7 @@ std::string format_state(const PersistedState &state)
     if (!devices.empty())
         root.insert("device", std::move(devices));
     std::ostringstream out;
-    out << "# pellion-service state: names and link modes set through the client library.\n" << root << "\n";
+    out << "# pellion-service state: names, link modes and CAN settings set through the client library.\n" << root << "\n";
     return out.str();
 }
 
@@ -61,6 +100,8 @@ void read_interface_state(const toml::table &entry, DeviceState &device)
     port.name = optional_name(entry);
     if (const toml::node *mode = entry.get("mode"))
         port.mode = static_cast<uint16_t>(read_integer(*mode, "mode", 0, 0xFFFF));
+    if (const toml::node *can = entry.get("can"))
+        port.can = read_can_settings_table(*can);
 }
 
 } // namespace
@@ -109,6 +150,8 @@ void apply_state(DeviceSet &devices, const PersistedState &state)
                 target.name = *port.name;
             if (port.mode && check_mode_word(target.type, *port.mode) == TW_STATUS_SUCCESS)
                 target.configured_mode = *port.mode;
+            if (port.can && check_can_settings(target.type, *port.can) == TW_STATUS_SUCCESS)
+                target.can = settings_in_force(*port.can);
         }
     }
 }

@@ -1,5 +1,5 @@
-// What the service remembers between runs: the names and configured link modes
-// changed through the library, keyed by serial number and interface index so
+// What the service remembers between runs: the names, configured link modes
+// and CAN settings changed through the library, keyed by serial number and interface index so
 // that they survive a reordered configuration. Pure text conversions; the file
 // itself is StateStore's.
 #pragma once
@@ -15,6 +15,7 @@
 struct InterfaceState {
     std::optional<std::string> name;
     std::optional<uint16_t> mode;
+    std::optional<CanSettings> can;
     bool operator==(const InterfaceState &) const = default;
 };
 
@@ -33,7 +34,7 @@ std::string format_state(const PersistedState &state);
 // Nothing, with `problem` set, when the text is not a state file.
 std::optional<PersistedState> parse_state(std::string_view text, std::string &problem);
 
-// Overlays remembered names and modes on the configured devices. An entry that
-// no longer fits (device or interface gone, a mode the type cannot run, an
-// invalid name) is skipped.
+// Overlays remembered names, modes and CAN settings on the configured devices.
+// An entry that no longer fits (device or interface gone, a mode or CAN setting
+// the type cannot run, an invalid name) is skipped.
 void apply_state(DeviceSet &devices, const PersistedState &state);

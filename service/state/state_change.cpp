@@ -13,5 +13,6 @@ void record_change(PersistedState &state, const StateChange &change)
     case StateChange::Field::device_name: device.name = change.name; break;
     case StateChange::Field::interface_name: device.interfaces[change.interface_].name = change.name; break;
     case StateChange::Field::link_modes: device.interfaces[change.interface_].mode = change.mode; break;
+    case StateChange::Field::can_settings: device.interfaces[change.interface_].can = change.can; break;
     }
 }

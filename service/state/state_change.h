@@ -1,5 +1,5 @@
 // One change to what the service remembers: a device's name, an interface's
-// name or an interface's configured link modes, addressed like the state file
+// name, an interface's configured link modes or its CAN settings, addressed like the state file
 // (serial number, interface index), so it stays valid across a reload.
 #pragma once
 
@@ -9,12 +9,13 @@
 #include "state/persisted_state.h"
 
 struct StateChange {
-    enum class Field { device_name, interface_name, link_modes };
+    enum class Field { device_name, interface_name, link_modes, can_settings };
     Field field = Field::device_name;
     uint64_t serial = 0;
     uint16_t interface_ = 0;  // not for device_name
     std::string name;         // device_name, interface_name
     uint16_t mode = 0;        // link_modes
+    CanSettings can{};        // can_settings
 
     // True when both set the same field of the same device or interface.
     bool same_target(const StateChange &other) const;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -88,6 +89,53 @@ TEST(ModeRules, DefaultWordsAreAccepted)
 
 // The library drops its connection, and the command line says "unreachable",
 // exactly for the transport failures.
+TEST(CanSettingsRules, Table)
+{
+    constexpr Ttw_interface_type can = TW_INTERFACE_CAN, fd = TW_INTERFACE_CAN_FD, xl = TW_INTERFACE_CAN_XL;
+    struct Case {
+        const char *what;
+        Ttw_interface_type type;
+        CanSettings settings;
+        Ttw_status expected;
+    };
+    const Case cases[] = {
+        {"classic 500k", can, {500000, 875, 0, 0, 0}, TW_STATUS_SUCCESS},
+        {"default sample point, restart", can, {125000, 0, 0, 0, 100}, TW_STATUS_SUCCESS},
+        {"lowest and highest nominal", can, {5000, 0, 0, 0, 0}, TW_STATUS_SUCCESS},
+        {"1 Mbit/s", fd, {1000000, 750, 0, 0, 0}, TW_STATUS_SUCCESS},
+        {"fd with data phase", fd, {500000, 800, 2000000, 750, 0}, TW_STATUS_SUCCESS},
+        {"fd at the data ceiling", fd, {500000, 0, 8000000, 0, 0}, TW_STATUS_SUCCESS},
+        {"xl above the fd ceiling", xl, {500000, 0, 20000000, 0, 0}, TW_STATUS_SUCCESS},
+        {"ethernet", TW_INTERFACE_T1, {500000, 0, 0, 0, 0}, TW_STATUS_INVALID_INTERFACE},
+        {"lin", TW_INTERFACE_LIN, {500000, 0, 0, 0, 0}, TW_STATUS_INVALID_INTERFACE},
+        {"no bit rate", can, {0, 875, 0, 0, 0}, TW_STATUS_INVALID_ARGUMENT},
+        {"sample point 100 %", can, {500000, 1000, 0, 0, 0}, TW_STATUS_INVALID_ARGUMENT},
+        {"data sample point 100 %", fd, {500000, 0, 2000000, 1000, 0}, TW_STATUS_INVALID_ARGUMENT},
+        {"below 5 kbit/s", can, {4999, 0, 0, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"above 1 Mbit/s", fd, {1000001, 0, 0, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"data rate on classic", can, {500000, 0, 2000000, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"data sample point on classic", can, {500000, 0, 0, 750, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"fd above 8 Mbit/s", fd, {500000, 0, 8000001, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"xl above 20 Mbit/s", xl, {500000, 0, 20000001, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
+        {"data sample point without data rate", fd, {500000, 0, 0, 750, 0}, TW_STATUS_INVALID_COMBINATION},
+        {"data rate below nominal", fd, {500000, 0, 250000, 0, 0}, TW_STATUS_INVALID_COMBINATION},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(check_can_settings(c.type, c.settings), c.expected) << c.what;
+}
+
+TEST(CanSettingsRules, DefaultsAreAcceptedAndSamplePointsFollowTheRate)
+{
+    for (const Ttw_interface_type type : {TW_INTERFACE_CAN, TW_INTERFACE_CAN_FD, TW_INTERFACE_CAN_XL})
+        EXPECT_EQ(check_can_settings(type, default_can_settings(type)), TW_STATUS_SUCCESS) << int(type);
+    EXPECT_EQ(default_can_settings(TW_INTERFACE_CAN), (CanSettings{500000, 875, 0, 0, 0}));
+    EXPECT_EQ(default_can_settings(TW_INTERFACE_CAN_FD), (CanSettings{500000, 875, 2000000, 750, 0}));
+    // 0 is replaced by the rate's default; a given point stays; no data phase, no data point.
+    EXPECT_EQ(settings_in_force({800000, 0, 0, 0, 5}), (CanSettings{800000, 800, 0, 0, 5}));
+    EXPECT_EQ(settings_in_force({1000000, 0, 5000000, 0, 0}), (CanSettings{1000000, 750, 5000000, 750, 0}));
+    EXPECT_EQ(settings_in_force({250000, 700, 1000000, 600, 0}), (CanSettings{250000, 700, 1000000, 600, 0}));
+}
+
 TEST(StatusKinds, TransportFailuresAndRefusals)
 {
     EXPECT_EQ(status_kind(TW_STATUS_SUCCESS), StatusKind::Success);

@@ -51,8 +51,9 @@ public:
     // `capture`, when given, receives every byte the client sent; read it
     // after the rogue is gone.
     RogueService(const std::string &path, std::function<void(int)> after_hello, std::function<void(int)> on_request,
-                 std::vector<uint8_t> *capture = nullptr)
-        : after_hello_(std::move(after_hello)), on_request_(std::move(on_request)), capture_(capture)
+                 std::vector<uint8_t> *capture = nullptr, protocol::HelloReply greeting = {})
+        : after_hello_(std::move(after_hello)), on_request_(std::move(on_request)), capture_(capture),
+          greeting_(greeting)
     {
         listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -95,7 +96,7 @@ private:
             }
         };
         if (next_frame()) {  // the hello
-            const auto greeting = protocol::encode_framed(protocol::HelloReply{});
+            const auto greeting = protocol::encode_framed(greeting_);
             ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL);
             after_hello_(fd);
             if (next_frame())
@@ -112,6 +113,7 @@ private:
     std::function<void(int)> after_hello_;
     std::function<void(int)> on_request_;
     std::vector<uint8_t> *capture_;
+    protocol::HelloReply greeting_;
     int listen_fd_ = -1;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
@@ -176,7 +178,7 @@ TEST_F(ConnectionTest, NoSocketAvailable)
 
 TEST_F(ConnectionTest, ClientOlderThanTheServiceAccepts)
 {
-    ServiceFixture service({}, {"--min-client-protocol", "2"});
+    ServiceFixture service({}, {"--min-client-protocol", std::to_string(protocol::kProtocolVersion + 1)});
     service.start();
     EXPECT_EQ(tw_client_init(), TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE);
     uint16_t count = 0;
@@ -295,8 +297,44 @@ TEST_F(ConnectionTest, ExactBytesOnTheWire)
         tw_client_shutdown();
     }
     const std::vector<uint8_t> expected{
-        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 1, 0,                               // Hello, protocol 1
+        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 2, 0,                               // Hello, protocol 2
         14, 0, 0, 0, 3, 7, 0x02, 0x01, 3, 0, 6, 0, 'P', 'o', 'r', 't', ' ', 'A',  // Request
+    };
+    EXPECT_EQ(sent, expected);
+}
+
+// A service of protocol version 1 does not know the CAN operations: the
+// library answers them itself and sends nothing, and the connection stays fit.
+TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
+{
+    ServiceFixture folder;
+    std::vector<uint8_t> sent;
+    {
+        RogueService rogue(
+            folder.socket_path(), [](int) {},
+            [](int fd) {
+                protocol::Reply serial;
+                serial.op = protocol::Operation::get_serial_number;
+                serial.value64 = 42;
+                send_raw(fd, protocol::encode_framed(serial));
+            },
+            &sent, protocol::HelloReply{TW_STATUS_SUCCESS, 1, 1});
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+        Ttw_can_settings settings{};
+        settings.struct_size = sizeof settings;
+        Ttw_can_bus_state state{};
+        state.struct_size = sizeof state;
+        EXPECT_EQ(tw_get_can_settings(0, 0, &settings), TW_STATUS_NOT_IMPLEMENTED);
+        EXPECT_EQ(tw_set_can_settings(0, 0, &settings), TW_STATUS_NOT_IMPLEMENTED);
+        EXPECT_EQ(tw_get_can_bus_state(0, 0, &state), TW_STATUS_NOT_IMPLEMENTED);
+        uint64_t serial = 0;
+        EXPECT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS);
+        EXPECT_EQ(serial, 42u);
+        tw_client_shutdown();
+    }
+    const std::vector<uint8_t> expected{
+        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 2, 0,  // Hello
+        4, 0, 0, 0, 3, 8, 0, 0,                   // the serial number request, and nothing before it
     };
     EXPECT_EQ(sent, expected);
 }

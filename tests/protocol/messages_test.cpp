@@ -10,7 +10,7 @@ namespace {
 
 Request request(Operation op, uint16_t device = 0, uint16_t interface_ = 0, uint16_t mode = 0, std::string text = {})
 {
-    return Request{op, device, interface_, mode, std::move(text)};
+    return Request{op, device, interface_, mode, std::move(text), {}};
 }
 
 Reply reply(Operation op, Ttw_status status)
@@ -33,6 +33,12 @@ TEST(Messages, EveryMessageSurvivesARoundTrip)
     count.value16 = 3;
     Reply status = reply(Operation::get_interface_status, TW_STATUS_SUCCESS);
     status.interface_status = {0, 0, 1, 0, 0x86, 0x02, 0};
+    Reply can_settings = reply(Operation::get_can_settings, TW_STATUS_SUCCESS);
+    can_settings.can_settings = {500000, 875, 2000000, 750, 100};
+    Reply can_state = reply(Operation::get_can_bus_state, TW_STATUS_SUCCESS);
+    can_state.can_bus_state = {TW_CAN_STATE_BUS_OFF, 256, 3};
+    Request set_can = request(Operation::set_can_settings, 1, 2);
+    set_can.can = {250000, 0, 0, 0, 0xFFFFFFFF};
 
     const std::vector<Message> messages{
         Hello{7},
@@ -41,7 +47,8 @@ TEST(Messages, EveryMessageSurvivesARoundTrip)
         request(Operation::set_interface_name, 2, 5, 0, "Port A"),
         request(Operation::set_eth_interface_mode, 1, 0, 0x0486),
         request(Operation::set_device_name, 1, 0, 0, std::string(kMaxTextSize, 'x')),
-        name, serial, count, status,
+        name, serial, count, status, can_settings, can_state, set_can,
+        reply(Operation::set_can_settings, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE),
         reply(Operation::identify_device, TW_STATUS_SUCCESS),
         reply(Operation::get_device_name, TW_STATUS_UNKNOWN_DEVICE),
     };
@@ -60,6 +67,28 @@ TEST(Messages, KnownBytesOnTheWire)
     // A failed reply carries no result, even for an operation that has one.
     EXPECT_EQ(encode_message(reply(Operation::get_serial_number, TW_STATUS_UNKNOWN_DEVICE)),
               (std::vector<uint8_t>{4, 8, 202, 0}));
+    Request set_can = request(Operation::set_can_settings, 1, 2);
+    set_can.can = {500000, 875, 2000000, 750, 100};
+    EXPECT_EQ(encode_message(set_can), (std::vector<uint8_t>{3, 17, 1, 0, 2, 0, 0x20, 0xA1, 0x07, 0, 0x6B, 0x03,
+                                                             0x80, 0x84, 0x1E, 0, 0xEE, 0x02, 100, 0, 0, 0}));
+    Reply state = reply(Operation::get_can_bus_state, TW_STATUS_SUCCESS);
+    state.can_bus_state = {TW_CAN_STATE_ERROR_PASSIVE, 0x0180, 2};
+    EXPECT_EQ(encode_message(state), (std::vector<uint8_t>{4, 18, 0, 0, 3, 0x80, 0x01, 2, 0}));
+}
+
+// An operation code from a newer client reaches the service as that code with
+// its body skipped, so it can be refused with a status and the connection kept.
+TEST(Messages, UnknownOperationsDecodeForARefusal)
+{
+    const auto request = decode_message(std::vector<uint8_t>{3, 99, 1, 2, 3, 4, 5});
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(std::get<Request>(*request).op, static_cast<Operation>(99));
+
+    const Reply refusal = reply(static_cast<Operation>(99), TW_STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(encode_message(refusal), (std::vector<uint8_t>{4, 99, 200, 0}));
+    const auto decoded = decode_message(encode_message(refusal));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, Message(refusal));
 }
 
 TEST(Messages, MalformedPayloadsAreRefused)
@@ -74,7 +103,7 @@ TEST(Messages, MalformedPayloadsAreRefused)
         {"kind zero", {0}},
         {"wrong magic", {1, 'X', 'L', 'N', 'V', 1, 0}},
         {"hello cut short", {1, 'P', 'L', 'N', 'V', 1}},
-        {"unknown operation", {3, 99}},
+        {"successful reply to an unknown operation", {4, 99, 0, 0}},
         {"operation zero", {3, 0}},
         {"request field missing", {3, 4, 1, 0, 3}},
         {"trailing byte", {3, 1, 0}},
@@ -87,6 +116,8 @@ TEST(Messages, MalformedPayloadsAreRefused)
         {"reply without status", {4, 1, 0}},
         {"successful reply without result", {4, 8, 0, 0, 1, 2, 3}},
         {"status record cut short", {4, 11, 0, 0, 1, 2, 3, 4, 5, 6}},
+        {"can settings cut short", {3, 17, 1, 0, 2, 0, 0x20, 0xA1, 0x07, 0, 0x6B, 0x03}},
+        {"bus state cut short", {4, 18, 0, 0, 3, 0x80}},
         {"failed reply with a result", {4, 8, 202, 0, 1}},
     };
     for (const Case &c : cases)
@@ -95,10 +126,11 @@ TEST(Messages, MalformedPayloadsAreRefused)
 
 TEST(Messages, EveryOperationHasALayoutAndAName)
 {
-    for (uint8_t code = 1; code <= 15; ++code) {
+    for (uint8_t code = 1; code <= 18; ++code) {
         ASSERT_TRUE(layout_of(code).has_value()) << int(code);
         EXPECT_TRUE(operation_name(static_cast<Operation>(code)).starts_with("tw_"));
+        EXPECT_EQ(operation_version(static_cast<Operation>(code)), code <= 15 ? 1 : 2) << int(code);
     }
     EXPECT_FALSE(layout_of(0).has_value());
-    EXPECT_FALSE(layout_of(16).has_value());
+    EXPECT_FALSE(layout_of(200).has_value());
 }

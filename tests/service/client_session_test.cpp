@@ -100,7 +100,7 @@ TEST_F(SessionTest, BrokenConversationsAreClosed)
         {"hello twice", hello_twice},
         {"zero length", {0, 0, 0, 0}},
         {"oversized length", {0, 0, 1, 0}},
-        {"undecodable payload", {2, 0, 0, 0, 3, 77}},
+        {"undecodable payload", {2, 0, 0, 0, 3, 0}},
         {"a reply sent to the service", encode_framed(Reply{})},
     };
     for (const Case &c : cases) {
@@ -108,6 +108,22 @@ TEST_F(SessionTest, BrokenConversationsAreClosed)
         std::vector<uint8_t> in = c.bytes, out;
         EXPECT_EQ(fresh.process(in, out, 16), ClientSession::Outcome::close_after_send) << c.what;
     }
+}
+
+// A newer client's operation is refused with a status; the connection stays.
+TEST_F(SessionTest, UnknownOperationIsAnsweredNotImplemented)
+{
+    feed(Hello{2});
+    replies();
+    input.insert(input.end(), {5, 0, 0, 0, 3, 250, 1, 2, 3});
+    EXPECT_EQ(session.process(input, output, 16), ClientSession::Outcome::open);
+    Request scan;
+    EXPECT_EQ(feed(scan), ClientSession::Outcome::open);
+    const auto messages = replies();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(std::get<Reply>(messages[0]).op, static_cast<Operation>(250));
+    EXPECT_EQ(std::get<Reply>(messages[0]).status, TW_STATUS_NOT_IMPLEMENTED);
+    EXPECT_EQ(std::get<Reply>(messages[1]).status, TW_STATUS_SUCCESS);
 }
 
 TEST_F(SessionTest, AtMostTheGivenNumberOfFramesPerTurn)

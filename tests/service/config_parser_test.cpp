@@ -117,6 +117,27 @@ TEST(ConfigParser, ErrorsNameFileLineAndProblem)
         {"device as a plain table", "[device]\nname = \"x\"\n", "bench.toml:1: \"device\" must be an array of tables"},
         {"interfaces as a plain value", device + "interface = 5\n",
          "bench.toml:7: \"interface\" must be an array of tables ([[device.interface]])"},
+        {"can settings on Ethernet", device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\ncan = { bitrate = 1 }\n",
+         "bench.toml:10: a T1 interface has no CAN settings"},
+        {"can settings without bit rate",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\ncan = { sample_point = 0.8 }\n",
+         "bench.toml:10: the CAN settings lacks the key \"bitrate\""},
+        {"data phase on classic CAN",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\ncan = { bitrate = 500000, data_bitrate = 2000000 }\n",
+         "bench.toml:10: CAN settings not valid for a CAN interface: a CAN controller runs nominal bit rates of 5000 to "
+         "1000000 bit/s and has no data phase"},
+        {"sample point as a percentage",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\ncan = { bitrate = 500000, sample_point = 87.5 }\n",
+         "bench.toml:10: \"sample_point\" must be a fraction between 0 and 1"},
+        {"Ethernet interface on a CAN bus",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\n[[can_bus]]\nname = \"b\"\n"
+                  "members = [{ serial = 7, interface = 0 }]\n",
+         "bench.toml:12: interface 0 of device 7 is not CAN and cannot be on a CAN bus"},
+        {"interface on two CAN buses",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\n[[can_bus]]\nname = \"b\"\n"
+                  "members = [{ serial = 7, interface = 0 }]\n[[can_bus]]\nname = \"c\"\n"
+                  "members = [{ serial = 7, interface = 0 }]\n",
+         "bench.toml:15: interface 0 of device 7 is on the CAN bus \"b\" already"},
         {"partner mode word, in hex like every mode word",
          device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\npartner = { mode = 1 }\n",
          "bench.toml:10: mode word 0x0001 is not valid for a T1 interface"},
@@ -126,6 +147,26 @@ TEST(ConfigParser, ErrorsNameFileLineAndProblem)
         EXPECT_FALSE(config.ok()) << c.what;
         EXPECT_EQ(config.error.substr(0, c.expected.size()), c.expected) << c.what << "\n got: " << config.error;
     }
+}
+
+TEST(ConfigParser, CanSettingsAndBuses)
+{
+    const std::string text = std::string(kOneDevice) +
+                             "[[device.interface]]\nname = \"a\"\ntype = \"CAN_FD\"\n"
+                             "can = { bitrate = 250000, sample_point = 0.8, data_bitrate = 1000000, restart_ms = 100 }\n"
+                             "[[device.interface]]\nname = \"b\"\ntype = \"CAN\"\n"
+                             "[[device.interface]]\nname = \"c\"\ntype = \"CAN_XL\"\n"
+                             "[[can_bus]]\nname = \"Bus\"\nmembers = [{ serial = 7, interface = 0 }, "
+                             "{ serial = 7, interface = 1 }]\n";
+    const ConfigResult config = parse_config(text, "bench.toml");
+    ASSERT_TRUE(config.ok()) << config.error;
+    const auto &ports = config.devices.at(0).interfaces;
+    EXPECT_EQ(ports[0].can, (CanSettings{250000, 800, 1000000, 750, 100}));
+    EXPECT_EQ(ports[1].can, default_can_settings(TW_INTERFACE_CAN));
+    EXPECT_EQ(ports[2].can, default_can_settings(TW_INTERFACE_CAN_XL));
+    EXPECT_EQ(ports[0].can_bus, "Bus");
+    EXPECT_EQ(ports[1].can_bus, "Bus");
+    EXPECT_FALSE(ports[2].can_bus.has_value());
 }
 
 TEST(ConfigParser, UnreadableFileIsAnError)

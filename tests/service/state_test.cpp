@@ -57,6 +57,7 @@ PersistedState sample_state()
     state[2207140011].interfaces[0].mode = 0x0286;
     state[2207140011].interfaces[3].name = "Port";
     state[9].interfaces[1].name = "only a port";
+    state[2207140023].interfaces[2].can = CanSettings{1000000, 750, 5000000, 700, 4294967295u};
     return state;
 }
 
@@ -102,13 +103,20 @@ TEST(PersistedState, AppliesOnlyWhatStillFits)
     state[devices[0].serial].interfaces[4].mode = 0x0282;       // 100M on a T1S: skipped
     state[devices[0].serial].interfaces[200].name = "gone";     // no such interface: skipped
     state[devices[1].serial].name = std::string(64, 'x');      // too long: skipped
+    state[devices[1].serial].interfaces[2].can = CanSettings{250000, 0, 1000000, 0, 50};  // FD: fits, defaults filled
+    state[devices[1].serial].interfaces[1].can = CanSettings{250000, 0, 1000000, 0, 0};   // data phase on classic: skipped
+    state[devices[0].serial].interfaces[1].can = CanSettings{250000, 0, 0, 0, 0};         // on Ethernet: skipped
     const std::string before = devices[1].name;
     const uint16_t t1s_before = devices[0].interfaces[4].configured_mode;
+    const CanSettings classic_before = devices[1].interfaces[1].can;
     apply_state(devices, state);
     EXPECT_EQ(devices[0].name, "Renamed");
     EXPECT_EQ(devices[0].interfaces[0].configured_mode, 0x0282);
     EXPECT_EQ(devices[0].interfaces[4].configured_mode, t1s_before);
     EXPECT_EQ(devices[1].name, before);
+    EXPECT_EQ(devices[1].interfaces[2].can, (CanSettings{250000, 875, 1000000, 750, 50}));
+    EXPECT_EQ(devices[1].interfaces[1].can, classic_before);
+    EXPECT_EQ(devices[0].interfaces[1].can, CanSettings{});
 }
 
 using StateStoreTest = StateFolder;

@@ -5,6 +5,11 @@ bool is_ethernet_type(Ttw_interface_type type)
     return type == TW_INTERFACE_T1 || type == TW_INTERFACE_T1S || type == TW_INTERFACE_T;
 }
 
+bool is_can_type(Ttw_interface_type type)
+{
+    return type == TW_INTERFACE_CAN || type == TW_INTERFACE_CAN_FD || type == TW_INTERFACE_CAN_XL;
+}
+
 uint16_t ethernet_speeds(Ttw_interface_type type)
 {
     switch (type) {

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "protocol/operation.h"
+#include "tidewell/can_bus_state.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/types.h"
 
 namespace protocol {
 
 // Raised when a message changes incompatibly; see README.md for the rule.
-inline constexpr uint16_t kProtocolVersion = 1;
+inline constexpr uint16_t kProtocolVersion = 2;
 // "PLNV": tells a stray connection from a client at the first bytes.
 inline constexpr std::array<uint8_t, 4> kHelloMagic{'P', 'L', 'N', 'V'};
 // Longest text field; names are shorter, but the service wants to see an
@@ -44,6 +46,7 @@ struct Request {
     uint16_t interface_ = 0;  // field_interface
     uint16_t mode = 0;        // field_mode
     std::string text;         // field_text
+    CanSettings can{};        // field_can_settings
     bool operator==(const Request &) const = default;
 };
 
@@ -55,6 +58,8 @@ struct Reply {
     uint64_t value64 = 0;                        // ResultKind::u64
     std::string text;                            // ResultKind::text
     std::array<uint8_t, 7> interface_status{};   // ResultKind::interface_status
+    CanSettings can_settings;                    // ResultKind::can_settings
+    CanBusState can_bus_state;                   // ResultKind::can_bus_state
     bool operator==(const Reply &) const = default;
 };
 
@@ -63,8 +68,11 @@ using Message = std::variant<Hello, HelloReply, Request, Reply>;
 // The payload of a frame for the message (not yet framed).
 std::vector<uint8_t> encode_message(const Message &message);
 
-// Decodes one frame payload. Nothing for an unknown kind or operation, a field
-// cut short, a text above kMaxTextSize, a wrong magic or trailing bytes.
+// Decodes one frame payload. Nothing for an unknown kind, a field cut short, a
+// text above kMaxTextSize, a wrong magic or trailing bytes. A Request with an
+// operation code this side does not know decodes to that code with its body
+// skipped, so the service can refuse it with a status; a Reply with one decodes
+// only when it failed (it carries no result then).
 std::optional<Message> decode_message(std::span<const uint8_t> payload);
 
 // Framed encoding, ready to send.

@@ -25,6 +25,10 @@ enum class Operation : uint8_t {
     set_eth_interface_mode = 13,
     identify_device = 14,
     identify_interface = 15,
+    // Protocol version 2:
+    get_can_settings = 16,
+    set_can_settings = 17,
+    get_can_bus_state = 18,
 };
 
 // Request fields, in this order on the wire when present.
@@ -33,6 +37,7 @@ enum RequestField : uint8_t {
     field_interface = 0x02,  // u16
     field_mode = 0x04,       // u16
     field_text = 0x08,       // u16 length + UTF-8 bytes
+    field_can_settings = 0x10,  // the 16-byte CAN settings record
 };
 
 // What a successful reply carries after its status.
@@ -42,6 +47,8 @@ enum class ResultKind : uint8_t {
     u64,              // a serial number or an EAN
     text,             // u16 length + UTF-8 bytes
     interface_status, // the 7-byte interface status record
+    can_settings,     // the 16-byte CAN settings record
+    can_bus_state,    // the 5-byte CAN bus state record
 };
 
 struct OperationLayout {
@@ -54,5 +61,9 @@ std::optional<OperationLayout> layout_of(uint8_t code);
 
 // The library function name of an operation, e.g. "tw_get_device_name".
 std::string_view operation_name(Operation op);
+
+// The protocol version that brought the operation: a client sends it only to a
+// service of that version or later.
+uint16_t operation_version(Operation op);
 
 } // namespace protocol

@@ -388,6 +388,8 @@ void HostBackend::restore(const StateChange &change)
         if (const int error = kernel_.set_alias(port.link.index, change.name))
             log_event(what + ": the alias cannot be put back: " + std::strerror(error));
         port.link.alias = change.name;
+    } else if (change.field == StateChange::Field::can_settings) {
+        return;  // no CAN setting is written to the host's controllers yet
     } else if (write_link_modes(port, change.mode, what) != TW_STATUS_SUCCESS) {
         log_event(what + ": the link modes cannot be put back");
     }
@@ -412,6 +414,30 @@ Ttw_status HostBackend::identify_device(uint16_t device)
     }
     log_event(what + " for " + std::to_string(seconds) + " s");
     return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::can_settings(uint16_t device, uint16_t interface_, CanSettings &)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    return is_can_type(found->type) ? TW_STATUS_NOT_IMPLEMENTED : TW_STATUS_INVALID_INTERFACE;
+}
+
+Ttw_status HostBackend::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &, AppliedChange &)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    return is_can_type(found->type) ? TW_STATUS_NOT_IMPLEMENTED : TW_STATUS_INVALID_INTERFACE;
+}
+
+Ttw_status HostBackend::can_bus_state(uint16_t device, uint16_t interface_, CanBusState &)
+{
+    HostInterface *found = nullptr;
+    if (const Ttw_status status = find(device, interface_, found))
+        return status;
+    return is_can_type(found->type) ? TW_STATUS_NOT_IMPLEMENTED : TW_STATUS_INVALID_INTERFACE;
 }
 
 Ttw_status HostBackend::identify_interface(uint16_t device, uint16_t interface_)

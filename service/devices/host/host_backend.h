@@ -42,6 +42,10 @@ public:
     Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) override;
     Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
                                       AppliedChange &applied) override;
+    Ttw_status can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
+    Ttw_status set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                AppliedChange &applied) override;
+    Ttw_status can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
     Ttw_status identify_device(uint16_t device) override;
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
     // A change that could not be made durable: the name, alias or link modes go back.

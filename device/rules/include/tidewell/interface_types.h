@@ -15,6 +15,9 @@ inline constexpr uint16_t kLinkModeRoleBits = TW_ETH_LINK_MODE_LEADER | TW_ETH_L
 // True for the Ethernet types: 100/1000BASE-T1, 10BASE-T1S and BASE-T.
 bool is_ethernet_type(Ttw_interface_type type);
 
+// True for classic CAN, CAN FD and CAN XL: the types with CAN settings.
+bool is_can_type(Ttw_interface_type type);
+
 // The speed bits the type can run at: T1 100/1000, T1S 10, BASE-T 10/100/1000;
 // 0 for CAN, LIN and unknown types.
 uint16_t ethernet_speeds(Ttw_interface_type type);
