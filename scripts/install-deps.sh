@@ -13,6 +13,7 @@ packages=(
   util-linux procps dpkg-dev file
   libmnl-dev iproute2
   help2man man-db groff-base appstream bash-completion
+  qemu-system-x86 busybox-static can-utils ethtool cpio kmod xz-utils
 )
 
 missing=()

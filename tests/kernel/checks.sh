@@ -1,0 +1,310 @@
+# The checks of the real-kernel tier, sourced by the guest's init (init.sh).
+#
+# The guest's hardware (kernel_test.sh): eth0 and eth1 on e1000e, eth2 on
+# e1000 whose cable can be pulled (QEMU's nic2), can0 and can1 on two SJA1000
+# controllers sharing one CAN bus; vcan0 is made here. The service serves
+# them all, one device each, in this order:
+#   0: eth0   1: eth1   2: eth2   3: can0   4: can1   5: vcan0
+# Every check prints one line on the console, which the host reads:
+#   CHECK <group>/<name> PASS|FAIL|XFAIL <what was seen>
+# A group of checks is one function check_<group>; run_checks lists them in
+# the order they run. A new group is a new function and one more word there.
+
+IP=/usr/sbin/ip # iproute2's: busybox's own ip applet knows no CAN
+export PELLION_SERVICE_SOCKET=/run/pellion/service.sock
+STATE=/tmp/state.toml
+LOG=/tmp/service.log
+TRACE=/sys/kernel/tracing
+
+run_checks() {
+  setup_guest
+  start_service
+  for group in listing identify rename hotplug identify_outcome aneg fixed refused cable restart unprivileged; do
+    echo "guest: $group at $(now) s"
+    "check_$group"
+  done
+  stop_service
+  sed 's/^/service: /' "$LOG"
+}
+
+# Checks of faults not mended yet (name prefixes): they fail as XFAIL.
+KNOWN_FAULTS="identify/0-answered identify/1-answered identify/one-after-another identify/never-busy
+  fixed/ cable/fixed-while-out restart/fixed-word"
+
+# ---- helpers
+
+# check NAME SEEN COMMAND...: PASS when COMMAND succeeds; SEEN is what was seen.
+check() {
+  local name=$1 seen=$2 result=FAIL known
+  shift 2
+  if "$@"; then
+    result=PASS
+  else
+    for known in $KNOWN_FAULTS; do
+      case $name in "$known"*) result=XFAIL ;; esac
+    done
+  fi
+  echo "CHECK $name $result $(echo "$seen" | tr -s ' \n' '  ' | cut -c1-400)"
+}
+is() { [ "$1" = "$2" ]; }
+not() { ! "$@"; }
+has() { case $1 in *"$2"*) return 0 ;; esac; return 1; }
+# has_row TABLE ROW: one line of TABLE is ROW (blanks squeezed).
+has_row() { echo "$1" | tr -s ' ' | grep -qxF "$2"; }
+# wait_until SECONDS COMMAND...: polls COMMAND every 0.2 s; false at the end.
+wait_until() {
+  local tries=$(($1 * 5))
+  shift
+  while ! "$@"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.2
+  done
+}
+# ctl ARGS...: runs pellionctl; its output (blanks squeezed) in $out, exit code in $rc.
+ctl() {
+  out=$(pellionctl "$@" 2>&1)
+  rc=$?
+  out=$(echo "$out" | tr -s ' ')
+}
+now() { cut -d' ' -f1 /proc/uptime; }
+
+# What the kernel runs on a port: "SPEED DUPLEX aneg=on|off link=yes|no".
+link_now() {
+  ethtool "$1" | awk -F': ' '/Speed:/ {s=$2} /Duplex:/ {d=$2} /Auto-negotiation:/ {a=$2}
+    /Link detected:/ {l=$2} END {print s, d, "aneg=" a, "link=" l}'
+}
+link_runs() { is "$(link_now "$1")" "$2"; }
+# The link modes the kernel advertises on a port, space-separated.
+advertised() {
+  echo $(ethtool "$1" | awk '/Advertised link modes:/ {on=1; sub(/.*:/, "")} /Advertised pause/ {on=0}
+    on {print}')
+}
+# The port's configuration once its link is back at a known speed: what a
+# refused write must not change.
+link_back() { has "$(link_now "$1")" "link=yes" && not has "$(link_now "$1")" "Unknown"; }
+settings() {
+  wait_until 10 link_back "$1"
+  echo "$(link_now "$1") advertised: $(advertised "$1")"
+}
+carrier_is() { is "$(cat "/sys/class/net/$1/carrier" 2>/dev/null)" "$2"; }
+alias_of() { $IP link show "$1" | sed -n 's/^ *alias //p'; }
+# cable NIC on|off: plugs or pulls a NIC's cable through QEMU's monitor,
+# which the guest's second serial port is wired to.
+cable() { echo "set_link $1 $2" >/dev/ttyS1; }
+
+setup_guest() {
+  modprobe -a e1000e e1000 kvaser_pci vcan can-raw
+  for port in eth0 eth1 eth2; do $IP link set "$port" up; done
+  for port in can0 can1; do
+    $IP link set "$port" type can bitrate 500000
+    $IP link set "$port" up
+  done
+  $IP link add vcan0 type vcan
+  # The monitor greets first; a raw line without echo, and one empty line,
+  # keep the greeting from garbling the first command.
+  stty -F /dev/ttyS1 raw -echo
+  echo >/dev/ttyS1
+  printf '[host]\ninterfaces = ["eth*", "can*", "vcan*"]\n' >/tmp/host.toml
+  echo "guest: hardware ready at $(now) s"
+}
+
+# start_service [USER]: the service, as root or as USER (no CAP_NET_ADMIN).
+start_service() {
+  local command="exec pellion-service --config /tmp/host.toml --socket $PELLION_SERVICE_SOCKET --state $STATE"
+  if [ -n "${1:-}" ]; then
+    su -s /bin/sh "$1" -c "$command" >>"$LOG" 2>&1 &
+  else
+    sh -c "$command" >>"$LOG" 2>&1 &
+  fi
+  service_pid=$!
+  wait_until 20 test -S "$PELLION_SERVICE_SOCKET" || echo "guest: the service did not come up"
+}
+stop_service() {
+  kill "$service_pid"
+  wait "$service_pid"
+}
+
+# ---- the checks
+
+check_listing() {
+  ctl list
+  listing=$out
+  for row in "0/0 eth0 10/100/1000 BASE-T Ethernet" "1/0 eth1 10/100/1000 BASE-T Ethernet" \
+    "2/0 eth2 10/100/1000 BASE-T Ethernet" "3/0 can0 CAN" "4/0 can1 CAN" "5/0 vcan0 CAN FD"; do
+    check "listing/${row%% *}" "$row" has_row "$listing" "$row"
+  done
+  local mtu
+  mtu=$($IP link show vcan0 | grep -o 'mtu [0-9]*')
+  check listing/vcan0-mtu "$mtu" is "$mtu" "mtu 72"
+  # Firmware version and serial number against what ethtool says.
+  for device in 0:eth0 2:eth2 3:can0; do
+    local port=${device#*:} expected mac
+    # "FIRMWARE (DRIVER)", or the driver alone where it has no firmware version.
+    expected=$(ethtool -i "$port" | awk -F': ' '/^driver:/ {d=$2} /^firmware-version:/ {f=$2}
+      END {print (f == "" ? d : f " (" d ")")}')
+    ctl show "${device%%:*}"
+    check "listing/firmware-$port" "want $expected; $out" has_row "$out" "Firmware version $expected"
+  done
+  mac=$(ethtool -P eth0 | sed 's/.*: //; s/://g')
+  ctl show 0
+  check listing/serial-eth0 "mac $mac; $out" has_row "$out" "Serial number $((0x$mac))"
+  # The bus carries frames from one controller to the other.
+  candump -n 1 can1 >/tmp/candump.out &
+  local dump=$!
+  sleep 0.5
+  cansend can0 123#C0FFEE
+  wait_until 5 grep -q 123 /tmp/candump.out
+  check listing/can-bus "$(cat /tmp/candump.out)" grep -q "123 *\[3\] *C0 FF EE" /tmp/candump.out
+  kill "$dump" 2>/dev/null
+}
+
+# An interface, at once its device, at once another device: each answered 0,
+# and the kernel blinks them one after another (see check_identify_outcome).
+check_identify() {
+  echo 'p:blink_e1000e e1000e:e1000_set_phys_id port=+0(%di):string state=%si' >>$TRACE/kprobe_events
+  echo 'p:blink_e1000 e1000:e1000_set_phys_id port=+0(%di):string state=%si' >>$TRACE/kprobe_events
+  echo 1 >$TRACE/events/kprobes/enable
+  local codes=""
+  for address in 0/0 0 1; do
+    ctl identify "$address"
+    codes="$codes $address:$rc"
+    check "identify/$address-answered" "exit $rc $out" is "$rc" 0
+  done
+  # A controller that cannot blink says so at once, even while others blink.
+  ctl identify 3
+  check identify/can0-refused-at-once "exit $rc $out" has "$out" "NOT_SUPPORTED_BY_INTERFACE (13)"
+}
+
+check_identify_outcome() {
+  # Three blinks of 3 s from the first request on.
+  wait_until 12 test "$(grep -c 'state=0x0$' $TRACE/trace)" -ge 3
+  local blinks
+  # state 1: the blink starts, 0: it ends (2 and 3 are the LED on and off).
+  blinks=$(sed -n 's/.*port="\([^"]*\)" state=0x\([01]\)$/\1:\2/p' $TRACE/trace | tr '\n' ' ')
+  check identify/one-after-another "$blinks" is "$blinks" "eth0:1 eth0:0 eth0:1 eth0:0 eth1:1 eth1:0 "
+  check identify/never-busy "$(grep -i identify "$LOG")" not grep -qi busy "$LOG"
+  echo 0 >$TRACE/events/kprobes/enable
+}
+
+check_rename() {
+  ctl rename 0/0 "Bench port A"
+  check rename/answered "exit $rc $out" is "$rc" 0
+  local alias
+  alias=$(alias_of eth0)
+  check rename/kernel-alias "alias: $alias" is "$alias" "Bench port A"
+  ctl rename 0 "Bench NIC"
+  check rename/device "exit $rc $out" is "$rc" 0
+}
+
+check_hotplug() {
+  pellionctl watch --interval 0.2 >/tmp/watch.out 2>/tmp/watch.err &
+  local watch=$!
+  wait_until 20 grep -q watching /tmp/watch.err
+  $IP link add vcan1 type vcan
+  wait_until 10 grep -q vcan1 /tmp/watch.out
+  kill "$watch"
+  check hotplug/watch-sees-vcan1 "$(cat /tmp/watch.out)" grep -q "appeared: .vcan1" /tmp/watch.out
+  ctl list
+  check hotplug/next-scan "$out" has_row "$out" "6/0 vcan1 CAN FD"
+}
+
+# Auto-negotiation words on eth0: the kernel advertises exactly the chosen speeds.
+check_aneg() {
+  for case in "100:100baseT/Full" "10,1000:10baseT/Full 1000baseT/Full" \
+    "10,100,1000:10baseT/Full 100baseT/Full 1000baseT/Full"; do
+    local speeds=${case%%:*} modes
+    ctl set-modes 0/0 aneg speeds="$speeds" roles=leader,follower
+    modes=$(advertised eth0)
+    check "aneg/speeds=$speeds" "exit $rc, advertised $modes" is "$rc $modes" "0 ${case#*:}"
+  done
+}
+
+# Fixed words on eth1 (e1000e): taken, read back as written at once (while
+# the link restarts), run by the kernel once the link is back.
+check_fixed() {
+  ctl set-modes 1/0 fixed 100 leader
+  check fixed/100-full-answered "exit $rc $out" is "$rc" 0
+  ctl show 1/0
+  check fixed/100-full-read-at-once "$out" has_row "$out" "Configured mode(s) 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
+  [ "$rc" = 0 ] && wait_until 10 link_runs eth1 "100Mb/s Full aneg=off link=yes"
+  check fixed/100-full-runs "$(link_now eth1)" link_runs eth1 "100Mb/s Full aneg=off link=yes"
+  # Half duplex has no pellionctl setting: the library sets the word.
+  for case in "0x0241:10Mb/s Half" "0x0281:10Mb/s Full"; do
+    local word=${case%%:*} reply
+    reply=$(kernel_mode_word 1 0 "$word")
+    check "fixed/$word-taken-and-read-at-once" "$reply" is "$reply" "set 0 configured $word"
+    has "$reply" "set 0" && wait_until 10 link_runs eth1 "${case#*:} aneg=off link=yes"
+    check "fixed/$word-runs" "$(link_now eth1)" link_runs eth1 "${case#*:} aneg=off link=yes"
+  done
+}
+
+# A write the kernel does not take changes nothing: e1000e turns a forced
+# 1000 into auto-negotiation, so "fixed 1000" is rolled back and refused.
+check_refused() {
+  local before after state_before
+  before=$(settings eth1)
+  state_before=$(md5sum <$STATE)
+  ctl set-modes 1/0 fixed 1000 leader
+  check refused/fixed-1000-answered-13 "exit $rc $out" has "$rc $out" "4 pellionctl: tw_set_eth_interface_mode failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"
+  after=$(settings eth1)
+  check refused/fixed-1000-kernel-unchanged "before: $before; after: $after" is "$after" "$before"
+  check refused/fixed-1000-state-unchanged "" is "$(md5sum <$STATE)" "$state_before"
+}
+
+# The e1000 port's cable: the link state follows it, and a fixed word is
+# taken and read back while the cable is out (no speed to see then).
+check_cable() {
+  cable nic2 off
+  wait_until 10 carrier_is eth2 0
+  ctl show 2/0
+  check cable/pulled-link-down "$out" has_row "$out" "Link state Link down"
+  ctl set-modes 2/0 fixed 100 leader
+  check cable/fixed-while-out-answered "exit $rc $out" is "$rc" 0
+  ctl show 2/0
+  check cable/fixed-while-out-read "$out" has_row "$out" "Configured mode(s) 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
+  ctl set-modes 2/0 aneg speeds=10,100,1000 roles=leader,follower
+  check cable/aneg-while-out "exit $rc $out" is "$rc" 0
+  cable nic2 on
+  wait_until 10 carrier_is eth2 1
+  ctl show 2/0
+  check cable/plugged-link-up "$out" has_row "$out" "Link state Link up"
+}
+
+# Serials, names, aliases and configured words survive a service restart.
+check_restart() {
+  ctl list
+  local before=$out
+  stop_service
+  start_service
+  ctl list
+  check restart/same-devices "$out" is "$out" "$before"
+  check restart/names "$out" has_row "$out" "0/0 Bench port A 10/100/1000 BASE-T Ethernet"
+  ctl show 1/0
+  check restart/fixed-word "$out" has_row "$out" "Configured mode(s) 10MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
+}
+
+# Without CAP_NET_ADMIN (the service as nobody): reads work, every write is
+# refused as not permitted, and nothing changes in the kernel or the file.
+check_unprivileged() {
+  ctl list
+  local listing=$out kernel_before kernel_after state_before write
+  stop_service
+  mkdir -p /tmp/nobody
+  cp "$STATE" /tmp/nobody/state.toml
+  chown -R nobody /tmp/nobody
+  STATE=/tmp/nobody/state.toml PELLION_SERVICE_SOCKET=/tmp/nobody/run/service.sock
+  start_service nobody
+  kernel_before="$(settings eth0) alias: $(alias_of eth0)"
+  state_before=$(md5sum <$STATE)
+  ctl list
+  check unprivileged/reads "$out" is "$out" "$listing"
+  for write in "rename 0/0 Intruder" "rename 0 Intruder" "set-modes 0/0 aneg speeds=100 roles=leader" \
+    "identify 0/0"; do
+    ctl $write
+    check "unprivileged/$(echo "${write% *}" | tr ' =,' '___')" "exit $rc $out" has "$out" "NOT_PERMITTED"
+  done
+  kernel_after="$(settings eth0) alias: $(alias_of eth0)"
+  check unprivileged/kernel-unchanged "before: $kernel_before; after: $kernel_after" is "$kernel_after" "$kernel_before"
+  check unprivileged/state-unchanged "" is "$(md5sum <$STATE)" "$state_before"
+}
