@@ -68,6 +68,11 @@ ctl() {
   out=$(echo "$out" | tr -s ' ')
 }
 now() { cut -d' ' -f1 /proc/uptime; }
+# pellionctl list without its LINK and MODE columns, which follow the links.
+identities() {
+  pellionctl list | awk 'NR == 1 {cut = index($0, " LINK")}
+    {line = cut ? substr($0, 1, cut - 1) : $0; gsub(/ +/, " ", line); sub(/ $/, "", line); print line}'
+}
 
 # What the kernel runs on a port: "SPEED DUPLEX aneg=on|off link=yes|no".
 link_now() {
@@ -128,8 +133,7 @@ stop_service() {
 # ---- the checks
 
 check_listing() {
-  ctl list
-  listing=$out
+  listing=$(identities)
   for row in "0/0 eth0 10/100/1000 BASE-T Ethernet" "1/0 eth1 10/100/1000 BASE-T Ethernet" \
     "2/0 eth2 10/100/1000 BASE-T Ethernet" "3/0 can0 CAN" "4/0 can1 CAN" "5/0 vcan0 CAN FD"; do
     check "listing/${row%% *}" "$row" has_row "$listing" "$row"
@@ -205,7 +209,7 @@ check_hotplug() {
   wait_until 10 grep -q vcan1 /tmp/watch.out
   kill "$watch"
   check hotplug/watch-sees-vcan1 "$(cat /tmp/watch.out)" grep -q "appeared: .vcan1" /tmp/watch.out
-  ctl list
+  out=$(identities)
   check hotplug/next-scan "$out" has_row "$out" "6/0 vcan1 CAN FD"
 }
 
@@ -273,11 +277,11 @@ check_cable() {
 
 # Serials, names, aliases and configured words survive a service restart.
 check_restart() {
-  ctl list
-  local before=$out
+  local before
+  before=$(identities)
   stop_service
   start_service
-  ctl list
+  out=$(identities)
   check restart/same-devices "$out" is "$out" "$before"
   check restart/names "$out" has_row "$out" "0/0 Bench port A 10/100/1000 BASE-T Ethernet"
   ctl show 1/0
@@ -287,8 +291,8 @@ check_restart() {
 # Without CAP_NET_ADMIN (the service as nobody): reads work, every write is
 # refused as not permitted, and nothing changes in the kernel or the file.
 check_unprivileged() {
-  ctl list
-  local listing=$out kernel_before kernel_after state_before write
+  local listing kernel_before kernel_after state_before write
+  listing=$(identities)
   stop_service
   mkdir -p /tmp/nobody
   cp "$STATE" /tmp/nobody/state.toml
@@ -297,7 +301,7 @@ check_unprivileged() {
   start_service nobody
   kernel_before="$(settings eth0) alias: $(alias_of eth0)"
   state_before=$(md5sum <$STATE)
-  ctl list
+  out=$(identities)
   check unprivileged/reads "$out" is "$out" "$listing"
   for write in "rename 0/0 Intruder" "rename 0 Intruder" "set-modes 0/0 aneg speeds=100 roles=leader" \
     "identify 0/0"; do

@@ -49,7 +49,7 @@ for nic in 0:e1000e 1:e1000e 2:e1000; do
     -device "$model,netdev=hub$id,id=nic$id,romfile=,addr=0x$((id + 3)),mac=52:54:00:00:00:1$id")
 done
 set +e
-timeout --kill-after=5 170 "$qemu" -accel tcg -cpu max -smp 1 -m 1024 -nodefaults -no-user-config \
+timeout --kill-after=5 280 "$qemu" -accel tcg -cpu max -smp 1 -m 1024 -nodefaults -no-user-config \
   -display none -no-reboot -nic none \
   -kernel "$tree/boot/vmlinux" -initrd "$initramfs" \
   -append "console=ttyS0 quiet loglevel=3 panic=-1" \
@@ -72,7 +72,7 @@ known=$(grep -c '^CHECK [^ ]* XFAIL' "$work/console.txt" || true)
 echo "kernel tier: $passed passed, $failed failed, $known known faults;" \
   "$(awk "BEGIN {print $finished - $started}") s wall"
 if [ "$qemu_status" = 124 ] || [ "$qemu_status" = 137 ]; then
-  echo "FAIL: the guest did not power off within 170 s"
+  echo "FAIL: the guest did not power off within 280 s (a hang guard; the budget is measured in bench/README.md)"
   exit 1
 fi
 if ! grep -q '^CHECKS DONE' "$work/console.txt"; then
