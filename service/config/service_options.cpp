@@ -27,7 +27,7 @@ OptionsResult parse_service_options(int argc, char **argv)
     options.socket_path = protocol::default_socket_path(std::getenv("PELLION_SERVICE_SOCKET"),
                                                         std::getenv("XDG_RUNTIME_DIR"), ::getuid());
     options.state_path = default_state_path(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    options.min_client_protocol = protocol::kProtocolVersion;
+    options.min_client_protocol = protocol::kOldestClientVersion;
 
     CLI::App app{"pellion-service: serves simulated Pellion devices to the client library over a Unix socket.\n"
                  "Runs in the foreground and logs one line per event to standard error; SIGTERM or SIGINT stop it."};

@@ -109,6 +109,24 @@ TEST(ServiceProcess, PrivateSocketOneInstanceCleanStop)
     EXPECT_NE(service.log().find("stopping on SIGTERM"), std::string::npos) << service.log();
 }
 
+// A client of protocol version 1 is served as before: it greets with 1 and
+// is answered, and its operations work unchanged.
+TEST(ServiceProcess, VersionOneClientsAreStillServed)
+{
+    ServiceFixture service;
+    service.start();
+    RawSocket client(service.socket_path());
+    ASSERT_TRUE(client.send(protocol::Hello{1}));
+    const auto greeting = client.receive();
+    ASSERT_TRUE(greeting.has_value());
+    EXPECT_EQ(std::get<protocol::HelloReply>(*greeting).status, TW_STATUS_SUCCESS);
+    EXPECT_EQ(std::get<protocol::HelloReply>(*greeting).min_client_version, 1);
+    ASSERT_TRUE(client.send(protocol::Request{}));
+    const auto reply = client.receive();
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(std::get<protocol::Reply>(*reply).status, TW_STATUS_SUCCESS);
+}
+
 TEST(ServiceProcess, CorruptStateFileIsReportedAndSetAside)
 {
     ServiceFixture service;

@@ -20,6 +20,9 @@ namespace protocol {
 
 // Raised when a message changes incompatibly; see README.md for the rule.
 inline constexpr uint16_t kProtocolVersion = 2;
+// The oldest client version a service serves unless told otherwise: every
+// version so far only added to the one before.
+inline constexpr uint16_t kOldestClientVersion = 1;
 // "PLNV": tells a stray connection from a client at the first bytes.
 inline constexpr std::array<uint8_t, 4> kHelloMagic{'P', 'L', 'N', 'V'};
 // Longest text field; names are shorter, but the service wants to see an
@@ -36,7 +39,7 @@ struct Hello {
 struct HelloReply {
     Ttw_status status = TW_STATUS_SUCCESS;  // non-zero: the service closes the connection
     uint16_t service_version = kProtocolVersion;
-    uint16_t min_client_version = kProtocolVersion;
+    uint16_t min_client_version = kOldestClientVersion;
     bool operator==(const HelloReply &) const = default;
 };
 
