@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "can_output.h"
+#include "can_setting.h"
 #include "cli_error.h"
 #include "json_output.h"
 #include "library_calls.h"
@@ -49,12 +51,23 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
     LibraryCalls library;
     const ResolvedAddress target = library.resolve(address);
     if (target.interface_) {
-        const std::string name = library.interface_name(target.device, *target.interface_);
-        const InterfaceDetails details = library.interface_details(target.device, *target.interface_);
+        const uint16_t interface_ = *target.interface_;
+        const std::string name = library.interface_name(target.device, interface_);
+        const InterfaceDetails details = library.interface_details(target.device, interface_);
+        std::vector<DetailRow> rows = interface_detail_rows(details);
+        json object = interface_json(name, details);
+        object["can"] = nullptr;
+        if (is_can_type(details.type)) {
+            const CanSettings settings = library.can_settings(target.device, interface_);
+            const CanBusState state = library.can_bus_state(target.device, interface_);
+            const std::vector<DetailRow> can = can_rows(details.type, settings, state);
+            rows.insert(rows.end(), can.begin(), can.end());
+            object["can"] = can_json(settings, state);
+        }
         if (cl.json)
-            print_json(out, interface_json(name, details));
+            print_json(out, object);
         else
-            out << detail_table(interface_detail_rows(details));
+            out << detail_table(rows);
     } else {
         const std::string name = library.device_name(target.device);
         const DeviceDetails details = library.device_details(target.device);
@@ -131,6 +144,31 @@ void run_set_modes(const CommandLine &cl, const Address &address, uint16_t word,
                           setting ? QString::fromStdString(*setting) : QStringLiteral("(none)")}});
 }
 
+void run_set_can(const CommandLine &cl, const Address &address, const CanSettingRequest &request, std::ostream &out)
+{
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
+    const uint16_t device = target.device;
+    const uint16_t interface_ = *target.interface_;
+    const Ttw_interface_type type = library.interface_status(device, interface_).type_;
+    if (!is_can_type(type))
+        throw usage_error("interface " + address_text(device, interface_) + " is " +
+                          tw_interface_type_to_str(type).toStdString() +
+                          ": CAN settings apply to CAN, CAN FD and CAN XL interfaces only");
+    CanSettings wanted = request.settings;
+    if (!request.restart_given)
+        wanted.restart_ms = library.can_settings(device, interface_).restart_ms;
+    library.set_can_settings(device, interface_, wanted);
+    const CanSettings in_force = library.can_settings(device, interface_);
+    if (cl.json) {
+        print_json(out, {{"device", device},
+                         {"interface", interface_},
+                         {"can", can_json(in_force, library.can_bus_state(device, interface_))}});
+        return;
+    }
+    out << detail_table(can_setting_rows(type, in_force));
+}
+
 } // namespace
 
 void run_command(const CommandLine &cl, std::ostream &out)
@@ -160,6 +198,10 @@ void run_command(const CommandLine &cl, std::ostream &out)
             throw usage_error("set-modes needs an interface: DEVICE/INTERFACE, e.g. 0/1");
         const uint16_t word = link_mode_word(parse_mode_setting(cl.mode_words));
         run_set_modes(cl, address, word, out);
+    } else if (cl.command == "set-can") {
+        if (!address.interface_)
+            throw usage_error("set-can needs an interface: DEVICE/INTERFACE, e.g. 1/2");
+        run_set_can(cl, address, parse_can_setting(cl.can_words), out);
     } else {
         throw usage_error("unknown command \"" + cl.command + "\"");
     }

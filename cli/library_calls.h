@@ -10,6 +10,8 @@
 
 #include "address.h"
 #include "device_records.h"
+#include "tidewell/can_bus_state.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/detail_model.h"
 
 struct ResolvedAddress {
@@ -34,6 +36,8 @@ public:
     uint64_t serial_number(uint16_t device);
     Ttw_interface_status interface_status(uint16_t device, uint16_t interface_);
     uint16_t configured_modes(uint16_t device, uint16_t interface_);
+    CanSettings can_settings(uint16_t device, uint16_t interface_);
+    CanBusState can_bus_state(uint16_t device, uint16_t interface_);
 
     // Name, serial number and, when asked, the interfaces of every device.
     std::vector<DeviceSummary> listing(bool with_interfaces);
@@ -50,6 +54,7 @@ public:
     void set_device_name(uint16_t device, const std::string &name);
     void set_interface_name(uint16_t device, uint16_t interface_, const std::string &name);
     void set_modes(uint16_t device, uint16_t interface_, uint16_t word);
+    void set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings);
 
 private:
     std::optional<uint16_t> device_count_;

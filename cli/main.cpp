@@ -73,6 +73,12 @@ public:
     }
 };
 
+const char *const can_help =
+    "CAN setting, KEY=VALUE words: bitrate=N (needed), sample-point=F, dbitrate=N (the CAN FD data phase), "
+    "dsample-point=F, restart-ms=N (restart delay after bus-off; 0 never). N is in bit/s (500000, 500k, 2M), F a "
+    "fraction (0.875). Without a sample point the controller picks its own; without dbitrate there is no data "
+    "phase; without restart-ms the restart delay stays as it is.";
+
 // The one line on stderr that ends every failed run, with --json also the
 // error object on stdout; returns the exit code.
 int report_error(const CliError &error, bool json, const char *hint)
@@ -159,9 +165,14 @@ int main(int argc, char **argv)
     set_modes->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
     set_modes->add_option("MODE", cl.mode_words, mode_help)->required();
 
+    CLI::App *set_can = app.add_subcommand(
+        "set-can", "Set the bit timing of a CAN interface, then print the settings in force");
+    set_can->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
+    set_can->add_option("SETTING", cl.can_words, can_help)->required();
+
     CLI::App *watch = app.add_subcommand(
         "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
-                 "states and modes), each with its time, until interrupted");
+                 "states and modes, CAN bus states), each with its time, until interrupted");
     watch->add_option("ADDRESS", cl.address, "Only this DEVICE or DEVICE/INTERFACE");
     watch->add_option("--interval", cl.interval_seconds, "Seconds between two polls (default 1)")
         ->check(CLI::Range(0.01, 3600.0));
@@ -174,7 +185,7 @@ int main(int argc, char **argv)
 
     std::string help_topic;
     CLI::App *help = app.add_subcommand("help", "Print this help, or the help of one COMMAND");
-    help->add_option("COMMAND", help_topic, "list, show, identify, rename, set-modes or watch");
+    help->add_option("COMMAND", help_topic, "list, show, identify, rename, set-modes, set-can or watch");
 
     try {
         app.parse(argc, argv);
@@ -190,7 +201,7 @@ int main(int argc, char **argv)
                     return report_usage_error("unknown command \"" + std::string(argv[i]) + "\"", json);
             }
             return report_usage_error(
-                "a command is required: list, show, identify, rename, set-modes, watch or help", json);
+                "a command is required: list, show, identify, rename, set-modes, set-can, watch or help", json);
         }
         return report_usage_error(error.what(), json);
     }

@@ -53,6 +53,11 @@ void interface_changes(std::vector<WatchChange> &changes, uint64_t serial, const
     for (size_t row = 0; row < new_rows.size() && row < old_rows.size(); ++row)
         add_if_changed(changes, serial, index, after.name, new_rows[row].item.toStdString(),
                        old_rows[row].data.toStdString(), new_rows[row].data.toStdString());
+    // The controller state, not its counters: those move with every error frame.
+    if (before.can_state && after.can_state)
+        add_if_changed(changes, serial, index, after.name, "Bus state",
+                       std::string(can_state_name(before.can_state->state)),
+                       std::string(can_state_name(after.can_state->state)));
 }
 
 void device_changes(std::vector<WatchChange> &changes, const WatchedDevice &before, const WatchedDevice &after)

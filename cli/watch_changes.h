@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tidewell/can_bus_state.h"
 #include "tidewell/detail_model.h"
 
 struct WatchedInterface {
     std::string name;
     InterfaceDetails details; // details.index is the interface's index
+    std::optional<CanBusState> can_state{}; // CAN interfaces whose bus state could be read
 };
 
 struct WatchedDevice {
@@ -32,7 +34,7 @@ struct WatchChange {
     uint64_t serial = 0;
     std::optional<uint16_t> interface_; // empty for the device itself
     std::string name;                   // of the device or interface (the new one when renamed)
-    std::string field;                  // Changed: "Name", or a row of show ("Link state", ...)
+    std::string field;                  // Changed: "Name", or a row of show ("Link state", "Bus state", ...)
     std::string before;                 // Changed: the old and the new text of the field
     std::string after;
 };

@@ -297,13 +297,45 @@ TEST_F(PellionctlTest, ShowInterfaces)
                   "link_state": {"value": 0, "name": "Link down"}, "link_mode": null,
                   "configured_modes": {"word": 644,
                       "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER",
-                      "setting": "fixed 1000 leader"}})"));
+                      "setting": "fixed 1000 leader"}, "can": null})"));
 
-    EXPECT_EQ(ok({"show", "0/1"}), "Type  CAN\n");
+    EXPECT_EQ(ok({"show", "0/1"}), "Type            CAN\n"
+                                   "Bit rate        500000 bit/s\n"
+                                   "Sample point    87.5 %\n"
+                                   "Bus state       error-active\n"
+                                   "Error counters  tx 0, rx 0\n");
     const json can = ok_json({"show", "0/2"});
     EXPECT_EQ(can["type"], json::parse(R"({"value": 4, "name": "CAN FD"})"));
     EXPECT_FALSE(can["ethernet"]);
     EXPECT_TRUE(can["configured_modes"].is_null());
+    EXPECT_EQ(can["can"], json::parse(R"({"bitrate": 500000, "sample_point": 0.875, "data_bitrate": 2000000,
+        "data_sample_point": 0.75, "state": "error-active", "tx_errors": 0, "rx_errors": 0, "restart_ms": 0})"));
+    EXPECT_TRUE(ok_json({"show", "0/0"})["can"].is_null());
+}
+
+TEST_F(PellionctlTest, SetCanPrintsTheSettingsInForce)
+{
+    EXPECT_EQ(ok({"set-can", "0/2", "bitrate=1M", "dbitrate=5M", "dsample-point=0.7", "restart-ms=100"}),
+              "Bit rate               1000000 bit/s\n"
+              "Sample point           75.0 %\n"
+              "Data bit rate          5000000 bit/s, sample point 70.0 %\n"
+              "Restart after bus-off  100 ms\n");
+    // A restart delay left out stays; a data rate left out means no data phase.
+    const json set = ok_json({"set-can", "Bench A/1", "bitrate=250k", "sample-point=0.8"});
+    EXPECT_EQ(set, json::parse(R"({"device": 0, "interface": 1, "can": {"bitrate": 250000, "sample_point": 0.8,
+        "data_bitrate": null, "data_sample_point": null, "state": "error-active", "tx_errors": 0, "rx_errors": 0,
+        "restart_ms": 0}})"));
+    EXPECT_EQ(ok_json({"set-can", "0/2", "bitrate=500k"})["can"]["restart_ms"], 100);
+    EXPECT_EQ(ok_json({"show", "0/2"})["can"]["data_bitrate"], nullptr);
+
+    // Refusals: the library's (exit 4, nothing changed), the command line's (exit 2).
+    expect_failure({"set-can", "0/1", "bitrate=500k", "dbitrate=2M"}, 4,
+                   "tw_set_can_settings failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)");
+    expect_failure({"set-can", "0/1", "bitrate=2M"}, 4, "TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE");
+    EXPECT_EQ(ok_json({"show", "0/1"})["can"]["bitrate"], 250000);
+    expect_failure({"set-can", "0/0", "bitrate=500k"}, 2, "CAN settings apply to CAN, CAN FD and CAN XL interfaces only");
+    expect_failure({"set-can", "0", "bitrate=500k"}, 2, "set-can needs an interface");
+    expect_failure({"set-can", "0/9", "bitrate=500k"}, 3, "no interface 9 on device 0");
 }
 
 TEST_F(PellionctlTest, AddressesThatMatchNothingOrTooMuch)
@@ -443,7 +475,7 @@ void expect_fits_80_columns(const std::string &help)
 
 TEST_F(PellionctlTest, HelpForEveryCommand)
 {
-    for (const char *command : {"list", "show", "identify", "rename", "set-modes", "watch", "help"}) {
+    for (const char *command : {"list", "show", "identify", "rename", "set-modes", "set-can", "watch", "help"}) {
         SCOPED_TRACE(command);
         const std::string help = ok({command, "--help"});
         EXPECT_NE(help.find(std::string("Usage: pellionctl ") + command), std::string::npos) << help;

@@ -24,6 +24,8 @@ WatchedInterface port(uint16_t index, const std::string &name, Ttw_interface_typ
     port.details.link_state = state;
     port.details.link_mode = running;
     port.details.configured_modes = configured;
+    if (type >= TW_INTERFACE_CAN && type <= TW_INTERFACE_CAN_XL)
+        port.can_state = CanBusState{TW_CAN_STATE_ERROR_ACTIVE, 0, 0};
     return port;
 }
 
@@ -63,6 +65,11 @@ const DiffCase diff_cases[] = {
       "T serial:1001/0 Link mode: 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> (link down)"}},
     // A CAN interface has no link fields: their words mean nothing.
     {"CAN words ignored", [](WatchSnapshot &s) { s[0].interfaces[1].details.link_mode = 0x0284; }, {}},
+    // The bus state is watched; its counters move with every error and are not.
+    {"bus state", [](WatchSnapshot &s) { s[0].interfaces[1].can_state = {TW_CAN_STATE_BUS_OFF, 256, 0}; },
+     {"T serial:1001/1 Bus state: error-active -> bus-off"}},
+    {"error counters", [](WatchSnapshot &s) { s[0].interfaces[1].can_state = {TW_CAN_STATE_ERROR_ACTIVE, 8, 1}; }, {}},
+    {"bus state unreadable", [](WatchSnapshot &s) { s[0].interfaces[1].can_state.reset(); }, {}},
     // Matched by serial number: another order is no change.
     {"devices reordered", [](WatchSnapshot &s) { std::swap(s[0], s[1]); }, {}},
     {"device vanished", [](WatchSnapshot &s) { s.erase(s.begin()); }, {"T serial:1001 vanished: \"Switch\""}},

@@ -1,0 +1,75 @@
+#include "can_output.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+QString rate_text(uint32_t bitrate)
+{
+    return QString::number(bitrate) + QStringLiteral(" bit/s");
+}
+
+// 875 -> "87.5 %"
+QString sample_point_text(uint16_t permille)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u %%", permille / 10u, permille % 10u);
+    return QString::fromLatin1(text);
+}
+
+QString data_phase_text(const CanSettings &settings)
+{
+    if (settings.data_bitrate == 0)
+        return QStringLiteral("(none)");
+    return rate_text(settings.data_bitrate) + QStringLiteral(", sample point ") +
+           sample_point_text(settings.data_sample_point);
+}
+
+bool has_data_phase_field(Ttw_interface_type type)
+{
+    return type == TW_INTERFACE_CAN_FD || type == TW_INTERFACE_CAN_XL;
+}
+
+// The rows of the bit timing, which show and set-can share.
+std::vector<DetailRow> timing_rows(Ttw_interface_type type, const CanSettings &settings)
+{
+    std::vector<DetailRow> rows{{QStringLiteral("Bit rate"), rate_text(settings.bitrate)},
+                                {QStringLiteral("Sample point"), sample_point_text(settings.sample_point)}};
+    if (has_data_phase_field(type))
+        rows.push_back({QStringLiteral("Data bit rate"), data_phase_text(settings)});
+    return rows;
+}
+
+} // namespace
+
+std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettings &settings)
+{
+    std::vector<DetailRow> rows = timing_rows(type, settings);
+    rows.push_back({QStringLiteral("Restart after bus-off"),
+                    settings.restart_ms ? QString::number(settings.restart_ms) + QStringLiteral(" ms")
+                                        : QStringLiteral("never")});
+    return rows;
+}
+
+std::vector<DetailRow> can_rows(Ttw_interface_type type, const CanSettings &settings, const CanBusState &state)
+{
+    std::vector<DetailRow> rows = timing_rows(type, settings);
+    rows.push_back({QStringLiteral("Bus state"), QString::fromStdString(std::string(can_state_name(state.state)))});
+    rows.push_back({QStringLiteral("Error counters"), QStringLiteral("tx %1, rx %2").arg(state.tx_errors).arg(state.rx_errors)});
+    return rows;
+}
+
+nlohmann::ordered_json can_json(const CanSettings &settings, const CanBusState &state)
+{
+    using json = nlohmann::ordered_json;
+    const bool data_phase = settings.data_bitrate != 0;
+    return {{"bitrate", settings.bitrate},
+            {"sample_point", settings.sample_point / 1000.0},
+            {"data_bitrate", data_phase ? json(settings.data_bitrate) : json(nullptr)},
+            {"data_sample_point", data_phase ? json(settings.data_sample_point / 1000.0) : json(nullptr)},
+            {"state", std::string(can_state_name(state.state))},
+            {"tx_errors", state.tx_errors},
+            {"rx_errors", state.rx_errors},
+            {"restart_ms", settings.restart_ms}};
+}

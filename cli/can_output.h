@@ -1,0 +1,22 @@
+// What show and set-can print about a CAN interface: rows for people and the
+// "can" object for scripts.
+#pragma once
+
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tidewell/can_bus_state.h"
+#include "tidewell/can_settings.h"
+#include "tidewell/detail_model.h"
+
+// "Bit rate", "Sample point", "Data bit rate" (CAN FD and CAN XL only), "Bus
+// state", "Error counters".
+std::vector<DetailRow> can_rows(Ttw_interface_type type, const CanSettings &settings, const CanBusState &state);
+
+// The settings rows alone, with "Restart after bus-off": what set-can put in force.
+std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettings &settings);
+
+// {"bitrate", "sample_point" (a fraction), "data_bitrate", "data_sample_point"
+// (both null without a data phase), "state", "tx_errors", "rx_errors", "restart_ms"}.
+nlohmann::ordered_json can_json(const CanSettings &settings, const CanBusState &state);

@@ -1,0 +1,22 @@
+// The command line's CAN setting for set-can:
+//   bitrate=N [sample-point=F] [dbitrate=N] [dsample-point=F] [restart-ms=N]
+// Rates are bit/s, with an optional k or M (500k, 2M); sample points are
+// fractions (0.875). A sample point left out asks for the controller's
+// default, a data rate left out for no data phase; a restart delay left out
+// keeps the one in force. Whether the controller can run it is the service's
+// to judge.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tidewell/can_settings.h"
+
+struct CanSettingRequest {
+    CanSettings settings;
+    bool restart_given = false;  // restart-ms= was there
+};
+
+// Throws a usage CliError naming the word that is wrong.
+CanSettingRequest parse_can_setting(const std::vector<std::string> &words);
