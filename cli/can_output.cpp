@@ -1,21 +1,19 @@
 #include "can_output.h"
 
-#include <cstdio>
 #include <string>
+
+#include "tidewell/can_texts.h"
 
 namespace {
 
 QString rate_text(uint32_t bitrate)
 {
-    return QString::number(bitrate) + QStringLiteral(" bit/s");
+    return QString::fromStdString(bitrate_text(bitrate));
 }
 
-// 875 -> "87.5 %"
-QString sample_point_text(uint16_t permille)
+QString point_text(uint16_t permille)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%u %%", permille / 10u, permille % 10u);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(sample_point_text(permille));
 }
 
 QString data_phase_text(const CanSettings &settings)
@@ -23,7 +21,7 @@ QString data_phase_text(const CanSettings &settings)
     if (settings.data_bitrate == 0)
         return QStringLiteral("(none)");
     return rate_text(settings.data_bitrate) + QStringLiteral(", sample point ") +
-           sample_point_text(settings.data_sample_point);
+           point_text(settings.data_sample_point);
 }
 
 bool has_data_phase_field(Ttw_interface_type type)
@@ -35,7 +33,7 @@ bool has_data_phase_field(Ttw_interface_type type)
 std::vector<DetailRow> timing_rows(Ttw_interface_type type, const CanSettings &settings)
 {
     std::vector<DetailRow> rows{{QStringLiteral("Bit rate"), rate_text(settings.bitrate)},
-                                {QStringLiteral("Sample point"), sample_point_text(settings.sample_point)}};
+                                {QStringLiteral("Sample point"), point_text(settings.sample_point)}};
     if (has_data_phase_field(type))
         rows.push_back({QStringLiteral("Data bit rate"), data_phase_text(settings)});
     return rows;

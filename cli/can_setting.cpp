@@ -1,46 +1,9 @@
 #include "can_setting.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <map>
 
 #include "cli_error.h"
-
-namespace {
-
-// Digits with an optional k (x1000) or M (x1000000), up to 4294967295.
-std::optional<uint32_t> parse_rate(const std::string &text)
-{
-    std::string digits = text;
-    uint64_t scale = 1;
-    if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'M')) {
-        scale = digits.back() == 'k' ? 1000 : 1000000;
-        digits.pop_back();
-    }
-    uint64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || value > UINT32_MAX / scale)
-        return std::nullopt;
-    return static_cast<uint32_t>(value * scale);
-}
-
-// A fraction strictly between 0 and 1, in 1/1000.
-std::optional<uint16_t> parse_sample_point(const std::string &text)
-{
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos)
-        return std::nullopt;
-    char *end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (*end != '\0' || !(value > 0.0 && value < 1.0))
-        return std::nullopt;
-    const long permille = std::lround(value * 1000.0);
-    if (permille <= 0 || permille >= 1000)
-        return std::nullopt;
-    return static_cast<uint16_t>(permille);
-}
-
-} // namespace
+#include "tidewell/can_texts.h"
 
 CanSettingRequest parse_can_setting(const std::vector<std::string> &words)
 {
@@ -66,9 +29,9 @@ CanSettingRequest parse_can_setting(const std::vector<std::string> &words)
         const auto found = given.find(key);
         if (found == given.end())
             return;
-        const auto value = parse_rate(found->second);
+        const auto value = parse_bitrate(found->second);
         if (!value)
-            throw usage_error(key + "=\"" + found->second + "\" is not a bit rate: bit/s, e.g. 500000 or 500k");
+            throw usage_error(key + "=\"" + found->second + "\" is not a bit rate: e.g. 500000, 500k or 2M");
         out = *value;
     };
     const auto point = [&](const std::string &key, uint16_t &out) {
@@ -76,8 +39,8 @@ CanSettingRequest parse_can_setting(const std::vector<std::string> &words)
         if (found == given.end())
             return;
         const auto value = parse_sample_point(found->second);
-        if (!value)
-            throw usage_error(key + "=\"" + found->second + "\" is not a sample point: a fraction, e.g. 0.875");
+        if (!value || *value == 0 || *value >= 1000)
+            throw usage_error(key + "=\"" + found->second + "\" is not a sample point: e.g. 0.875 or 87.5%");
         out = *value;
     };
     rate("bitrate", request.settings.bitrate);
@@ -85,11 +48,10 @@ CanSettingRequest parse_can_setting(const std::vector<std::string> &words)
     rate("dbitrate", request.settings.data_bitrate);
     point("dsample-point", request.settings.data_sample_point);
     if (const auto found = given.find("restart-ms"); found != given.end()) {
-        uint32_t ms = 0;
-        const auto [end, error] = std::from_chars(found->second.data(), found->second.data() + found->second.size(), ms);
-        if (found->second.empty() || error != std::errc{} || end != found->second.data() + found->second.size())
+        const auto ms = parse_milliseconds(found->second);
+        if (!ms)
             throw usage_error("restart-ms=\"" + found->second + "\" is not a number of milliseconds");
-        request.settings.restart_ms = ms;
+        request.settings.restart_ms = *ms;
         request.restart_given = true;
     }
     return request;

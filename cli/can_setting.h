@@ -1,7 +1,7 @@
 // The command line's CAN setting for set-can:
 //   bitrate=N [sample-point=F] [dbitrate=N] [dsample-point=F] [restart-ms=N]
-// Rates are bit/s, with an optional k or M (500k, 2M); sample points are
-// fractions (0.875). A sample point left out asks for the controller's
+// Rates and sample points read as tidewell/can_texts.h reads them (500000,
+// 500k, 2M; 0.875 or 87.5%). A sample point left out asks for the controller's
 // default, a data rate left out for no data phase; a restart delay left out
 // keeps the one in force. Whether the controller can run it is the service's
 // to judge.

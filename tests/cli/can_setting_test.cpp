@@ -17,8 +17,8 @@ TEST(CanSetting, ParsesRatesSamplePointsAndRestart)
         {{"bitrate=500k", "sample-point=0.875"}, {500000, 875, 0, 0, 0}, false},
         {{"dbitrate=2M", "bitrate=1M", "dsample-point=0.75"}, {1000000, 0, 2000000, 750, 0}, false},
         {{"bitrate=125k", "restart-ms=0"}, {125000, 0, 0, 0, 0}, true},
-        {{"bitrate=20000", "restart-ms=100", "sample-point=.7"}, {20000, 700, 0, 0, 100}, true},
-        {{"bitrate=500000", "sample-point=0.8755"}, {500000, 876, 0, 0, 0}, false},  // to the nearest 1/1000
+        {{"bitrate=20000", "restart-ms=100", "sample-point=0.7"}, {20000, 700, 0, 0, 100}, true},
+        {{"bitrate=500000", "sample-point=87.5%"}, {500000, 875, 0, 0, 0}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -44,10 +44,10 @@ TEST(CanSetting, RefusesWhatIsNoSetting)
         {{"bitrate=-5"}, "is not a bit rate"},
         {{"bitrate=5000M"}, "is not a bit rate"},  // beyond 32 bits
         {{"bitrate=500000", "dbitrate=2G"}, "dbitrate=\"2G\" is not a bit rate"},
-        {{"bitrate=500000", "sample-point=87.5"}, "is not a sample point: a fraction"},
-        {{"bitrate=500000", "sample-point=1"}, "is not a sample point"},
+        {{"bitrate=500000", "sample-point=high"}, "is not a sample point: e.g. 0.875"},
+        {{"bitrate=500000", "sample-point=100%"}, "is not a sample point"},
         {{"bitrate=500000", "dsample-point=0"}, "dsample-point=\"0\" is not a sample point"},
-        {{"bitrate=500000", "sample-point=0.9995"}, "is not a sample point"},  // rounds to 100 %
+        {{"bitrate=500000", "sample-point=0.8755"}, "is not a sample point"},  // finer than 1/1000
         {{"bitrate=500000", "restart-ms=soon"}, "restart-ms=\"soon\" is not a number of milliseconds"},
     };
     for (const Case &c : cases) {

@@ -300,7 +300,7 @@ TEST_F(PellionctlTest, ShowInterfaces)
                       "setting": "fixed 1000 leader"}, "can": null})"));
 
     EXPECT_EQ(ok({"show", "0/1"}), "Type            CAN\n"
-                                   "Bit rate        500000 bit/s\n"
+                                   "Bit rate        500 kbit/s\n"
                                    "Sample point    87.5 %\n"
                                    "Bus state       error-active\n"
                                    "Error counters  tx 0, rx 0\n");
@@ -316,9 +316,9 @@ TEST_F(PellionctlTest, ShowInterfaces)
 TEST_F(PellionctlTest, SetCanPrintsTheSettingsInForce)
 {
     EXPECT_EQ(ok({"set-can", "0/2", "bitrate=1M", "dbitrate=5M", "dsample-point=0.7", "restart-ms=100"}),
-              "Bit rate               1000000 bit/s\n"
-              "Sample point           75.0 %\n"
-              "Data bit rate          5000000 bit/s, sample point 70.0 %\n"
+              "Bit rate               1 Mbit/s\n"
+              "Sample point           75 %\n"
+              "Data bit rate          5 Mbit/s, sample point 70 %\n"
               "Restart after bus-off  100 ms\n");
     // A restart delay left out stays; a data rate left out means no data phase.
     const json set = ok_json({"set-can", "Bench A/1", "bitrate=250k", "sample-point=0.8"});

@@ -46,13 +46,14 @@ check() {
 
 lines() { printf '%s\n' "$@"; }
 
-check "$(lines identify list rename set-modes show watch)" pellionctl ""
-check "$(lines set-modes show)" pellionctl s
+check "$(lines identify list rename set-can set-modes show watch)" pellionctl ""
+check "$(lines set-can set-modes show)" pellionctl s
 check "$(lines --help --json --version)" pellionctl --
 check "$(lines --help --interval --json)" pellionctl watch --
 check "" pellionctl watch --interval ""
 check "aneg" pellionctl set-modes 0/2 a
 check "speeds=" pellionctl set-modes 0/2 aneg sp
+check "$(lines dbitrate= dsample-point=)" pellionctl set-can 1/2 bitrate=500k d
 check "" pellionctl list ""
 check "" pellionctl rename 0 ""
 # The demo set's devices, as the service lists them. Bash replaces only what
