@@ -12,6 +12,7 @@
 #include "devices/host/privileges.h"
 #include "devices/indexed_lookup.h"
 #include "server/service_log.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -389,7 +390,10 @@ void HostBackend::restore(const StateChange &change)
             log_event(what + ": the alias cannot be put back: " + std::strerror(error));
         port.link.alias = change.name;
     } else if (change.field == StateChange::Field::can_settings) {
-        return;  // no CAN setting is written to the host's controllers yet
+        HostLink now;
+        if (kernel_.link(port.link.index, now) == 0)
+            write_can_settings(port, change.can, now.flags & IFF_UP, what);
+        return;  // the kernel holds CAN settings; the state file does not
     } else if (write_link_modes(port, change.mode, what) != TW_STATUS_SUCCESS) {
         log_event(what + ": the link modes cannot be put back");
     }
@@ -416,28 +420,107 @@ Ttw_status HostBackend::identify_device(uint16_t device)
     return TW_STATUS_SUCCESS;
 }
 
-Ttw_status HostBackend::can_settings(uint16_t device, uint16_t interface_, CanSettings &)
+Ttw_status HostBackend::read_can(uint16_t device, uint16_t interface_, HostInterface *&found, HostLink &now)
 {
-    HostInterface *found = nullptr;
     if (const Ttw_status status = find(device, interface_, found))
         return status;
-    return is_can_type(found->type) ? TW_STATUS_NOT_IMPLEMENTED : TW_STATUS_INVALID_INTERFACE;
+    if (!is_can_type(found->type))
+        return TW_STATUS_INVALID_INTERFACE;
+    if (const int error = kernel_.link(found->link.index, now))
+        return status_from_errno(error, ErrorScope::interface_);
+    return TW_STATUS_SUCCESS;
 }
 
-Ttw_status HostBackend::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &, AppliedChange &)
+Ttw_status HostBackend::can_settings(uint16_t device, uint16_t interface_, CanSettings &settings)
 {
     HostInterface *found = nullptr;
-    if (const Ttw_status status = find(device, interface_, found))
+    HostLink now;
+    if (const Ttw_status status = read_can(device, interface_, found, now))
         return status;
-    return is_can_type(found->type) ? TW_STATUS_NOT_IMPLEMENTED : TW_STATUS_INVALID_INTERFACE;
+    // A virtual CAN carries frames at any rate: it has no timing to read.
+    if (!now.can.settings)
+        return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
+    settings = *now.can.settings;
+    return TW_STATUS_SUCCESS;
 }
 
-Ttw_status HostBackend::can_bus_state(uint16_t device, uint16_t interface_, CanBusState &)
+Ttw_status HostBackend::can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state)
 {
     HostInterface *found = nullptr;
-    if (const Ttw_status status = find(device, interface_, found))
+    HostLink now;
+    if (const Ttw_status status = read_can(device, interface_, found, now))
         return status;
-    return is_can_type(found->type) ? TW_STATUS_NOT_IMPLEMENTED : TW_STATUS_INVALID_INTERFACE;
+    state = now.can.bus;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::write_can_settings(const HostInterface &port, const CanSettings &settings, bool was_up,
+                                           const std::string &what)
+{
+    const uint32_t index = port.link.index;
+    const bool fd_capable = port.type != TW_INTERFACE_CAN;
+    // The kernel takes new timing only while the interface is down.
+    if (was_up) {
+        if (const int error = kernel_.set_link_up(index, false)) {
+            log_event(what + " refused: the interface cannot be taken down: " + refusal_text(error, kernel_.refusal()));
+            return status_from_errno(error, ErrorScope::interface_);
+        }
+    }
+    const int error = kernel_.set_can_settings(index, settings, fd_capable);
+    if (error)
+        log_event(what + " refused by the kernel: " + refusal_text(error, kernel_.refusal()));
+    if (was_up) {
+        if (const int up_error = kernel_.set_link_up(index, true))
+            log_event(what + ": the interface cannot be brought up again: " +
+                      refusal_text(up_error, kernel_.refusal()));
+    }
+    if (error == EINVAL || error == ERANGE || error == EOPNOTSUPP)
+        return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;  // timing the controller cannot run
+    return status_from_errno(error, ErrorScope::interface_);
+}
+
+Ttw_status HostBackend::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
+                                         AppliedChange &applied)
+{
+    HostInterface *found = nullptr;
+    HostLink now;
+    if (const Ttw_status status = read_can(device, interface_, found, now))
+        return status;
+    if (const Ttw_status status = check_can_settings(found->type, settings))
+        return status;
+    const std::string what = label(device, interface_) + " CAN settings changed to " +
+                             std::to_string(settings.bitrate) + " bit/s" +
+                             (settings.data_bitrate ? ", data phase " + std::to_string(settings.data_bitrate) + " bit/s"
+                                                    : "");
+    if (!now.can.settings) {
+        log_event(what + " refused: " + now.name + " has no bit timing (a virtual CAN)");
+        return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
+    }
+    if (const Ttw_status status = write_permitted(what))
+        return status;
+    const CanSettings before = *now.can.settings;
+    const bool was_up = now.flags & IFF_UP;
+    if (const Ttw_status status = write_can_settings(*found, settings, was_up, what)) {
+        // A refused write may have taken the interface down and changed part of
+        // the timing: the old settings go back, and the interface is left as it was.
+        write_can_settings(*found, before, was_up, label(device, interface_) + " CAN settings put back");
+        return status;
+    }
+    HostLink after;
+    CanSettings in_force = settings;
+    if (kernel_.link(found->link.index, after) == 0 && after.can.settings)
+        in_force = *after.can.settings;
+    const uint64_t serial = devices_[device].serial;
+    const StateChange change{.field = StateChange::Field::can_settings,
+                             .serial = serial,
+                             .interface_ = interface_,
+                             .name = {},
+                             .mode = 0,
+                             .can = in_force};
+    StateChange undo = change;
+    undo.can = before;
+    applied = {change, undo, what};
+    return TW_STATUS_SUCCESS;
 }
 
 Ttw_status HostBackend::identify_interface(uint16_t device, uint16_t interface_)

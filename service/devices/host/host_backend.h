@@ -64,6 +64,11 @@ private:
     // The configured word the interface reports now (stored, else read from the kernel settings).
     uint16_t current_word(uint64_t serial, uint16_t interface_, const HostInterface &port, const LinkModesInfo &now) const;
     std::string label(uint16_t device, uint16_t interface_) const;
+    // A CAN interface and its link as the kernel reports it now.
+    Ttw_status read_can(uint16_t device, uint16_t interface_, HostInterface *&found, HostLink &now);
+    // Writes CAN timing: down, write, up again when it was up; the status of the write.
+    Ttw_status write_can_settings(const HostInterface &port, const CanSettings &settings, bool was_up,
+                                  const std::string &what);
 
     HostSelection selection_;
     PersistedState remembered_;  // names and words as served (durable or on their way)

@@ -131,6 +131,22 @@ int HostKernel::set_link_modes(uint32_t index, const LinkModesRequest &request)
     return error;
 }
 
+int HostKernel::set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable)
+{
+    std::vector<NetlinkMessage> replies;
+    const int error = route_.request(build_can_settings_request(index, settings, fd_capable), replies);
+    refusal_ = route_.refusal();
+    return error;
+}
+
+int HostKernel::set_link_up(uint32_t index, bool up)
+{
+    std::vector<NetlinkMessage> replies;
+    const int error = route_.request(build_link_up_request(index, up), replies);
+    refusal_ = route_.refusal();
+    return error;
+}
+
 int HostKernel::driver_info(const std::string &ifname, DriverInfo &info)
 {
     ethtool_drvinfo record{};

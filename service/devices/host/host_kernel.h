@@ -27,8 +27,11 @@ public:
     // Whether the kernel detects a link; down when the interface cannot say.
     int link_detected(uint32_t index, bool &up);
     int set_link_modes(uint32_t index, const LinkModesRequest &request);
+    // A CAN controller's timing (the interface must be down) and its IFF_UP.
+    int set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable);
+    int set_link_up(uint32_t index, bool up);
     // The kernel's own explanation of the last write it refused (alias, link
-    // modes); empty when it gave none.
+    // modes, CAN settings); empty when it gave none.
     const std::string &refusal() const { return refusal_; }
 
     int driver_info(const std::string &ifname, DriverInfo &info);

@@ -5,6 +5,7 @@
 #include <linux/can/netlink.h>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
+#include <net/if.h>
 #include <sys/socket.h>
 
 #include "devices/host/netlink_builder.h"
@@ -46,6 +47,7 @@ void read_link_info(const nlattr *info_nest, HostLink &link)
     }
     const AttributeTable extended(can.get(IFLA_CAN_CTRLMODE_EXT), IFLA_CAN_CTRLMODE_MAX);
     link.can_supported_modes = extended.u32(IFLA_CAN_CTRLMODE_SUPPORTED);
+    link.can = parse_can_info(info.get(IFLA_INFO_DATA), link.flags & IFF_UP);
 }
 
 }  // namespace

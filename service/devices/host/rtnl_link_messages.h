@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/host/can_link_messages.h"
 #include "devices/host/netlink_attributes.h"
 
 using MacAddress = std::array<uint8_t, 6>;
@@ -33,6 +34,8 @@ struct HostLink {
     // (IFLA_CAN_CTRLMODE_SUPPORTED), and the ones switched on now.
     std::optional<uint32_t> can_supported_modes;
     uint32_t can_modes = 0;
+    // CAN controllers: bit timing, state and error counters.
+    HostCanInfo can{};
     bool operator==(const HostLink &) const = default;
 };
 
