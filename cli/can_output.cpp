@@ -50,24 +50,27 @@ std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettin
     return rows;
 }
 
-std::vector<DetailRow> can_rows(Ttw_interface_type type, const CanSettings &settings, const CanBusState &state)
+std::vector<DetailRow> can_rows(Ttw_interface_type type, const std::optional<CanSettings> &settings,
+                                const CanBusState &state)
 {
-    std::vector<DetailRow> rows = timing_rows(type, settings);
+    std::vector<DetailRow> rows = settings ? timing_rows(type, *settings)
+                                           : std::vector<DetailRow>{{QStringLiteral("Bit rate"),
+                                                                     QStringLiteral("(no bit timing)")}};
     rows.push_back({QStringLiteral("Bus state"), QString::fromStdString(std::string(can_state_name(state.state)))});
     rows.push_back({QStringLiteral("Error counters"), QStringLiteral("tx %1, rx %2").arg(state.tx_errors).arg(state.rx_errors)});
     return rows;
 }
 
-nlohmann::ordered_json can_json(const CanSettings &settings, const CanBusState &state)
+nlohmann::ordered_json can_json(const std::optional<CanSettings> &settings, const CanBusState &state)
 {
     using json = nlohmann::ordered_json;
-    const bool data_phase = settings.data_bitrate != 0;
-    return {{"bitrate", settings.bitrate},
-            {"sample_point", settings.sample_point / 1000.0},
-            {"data_bitrate", data_phase ? json(settings.data_bitrate) : json(nullptr)},
-            {"data_sample_point", data_phase ? json(settings.data_sample_point / 1000.0) : json(nullptr)},
+    const bool data_phase = settings && settings->data_bitrate != 0;
+    return {{"bitrate", settings ? json(settings->bitrate) : json(nullptr)},
+            {"sample_point", settings ? json(settings->sample_point / 1000.0) : json(nullptr)},
+            {"data_bitrate", data_phase ? json(settings->data_bitrate) : json(nullptr)},
+            {"data_sample_point", data_phase ? json(settings->data_sample_point / 1000.0) : json(nullptr)},
             {"state", std::string(can_state_name(state.state))},
             {"tx_errors", state.tx_errors},
             {"rx_errors", state.rx_errors},
-            {"restart_ms", settings.restart_ms}};
+            {"restart_ms", settings ? json(settings->restart_ms) : json(nullptr)}};
 }

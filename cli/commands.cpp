@@ -26,6 +26,19 @@ json optional_index(const std::optional<uint16_t> &index)
     return index ? json(*index) : json(nullptr);
 }
 
+// The CAN settings, or nothing where the controller has none to give (a
+// virtual CAN refuses); any other failure ends the command.
+std::optional<CanSettings> can_settings_if_any(LibraryCalls &library, uint16_t device, uint16_t interface_)
+{
+    try {
+        return library.can_settings(device, interface_);
+    } catch (const CliError &error) {
+        if (error.status() != TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE)
+            throw;
+        return std::nullopt;
+    }
+}
+
 void print_json(std::ostream &out, const json &value)
 {
     out << value.dump(2) << '\n';
@@ -58,7 +71,7 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
         json object = interface_json(name, details);
         object["can"] = nullptr;
         if (is_can_type(details.type)) {
-            const CanSettings settings = library.can_settings(target.device, interface_);
+            const std::optional<CanSettings> settings = can_settings_if_any(library, target.device, interface_);
             const CanBusState state = library.can_bus_state(target.device, interface_);
             const std::vector<DetailRow> can = can_rows(details.type, settings, state);
             rows.insert(rows.end(), can.begin(), can.end());
@@ -156,8 +169,10 @@ void run_set_can(const CommandLine &cl, const Address &address, const CanSetting
                           tw_interface_type_to_str(type).toStdString() +
                           ": CAN settings apply to CAN, CAN FD and CAN XL interfaces only");
     CanSettings wanted = request.settings;
-    if (!request.restart_given)
-        wanted.restart_ms = library.can_settings(device, interface_).restart_ms;
+    if (!request.restart_given) {
+        if (const auto now = can_settings_if_any(library, device, interface_))
+            wanted.restart_ms = now->restart_ms;
+    }
     library.set_can_settings(device, interface_, wanted);
     const CanSettings in_force = library.can_settings(device, interface_);
     if (cl.json) {

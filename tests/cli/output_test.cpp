@@ -1,6 +1,7 @@
 // What the commands print: tables and JSON.
 #include <gtest/gtest.h>
 
+#include "can_output.h"
 #include "json_output.h"
 #include "service_hint.h"
 #include "table_output.h"
@@ -155,3 +156,22 @@ TEST(ServiceHint, NamesTheSocketsTriedAndHowToStart)
 }
 
 } // namespace
+
+TEST(Output, CanRowsAndObjectWithAndWithoutBitTiming)
+{
+    const CanBusState passive{TW_CAN_STATE_ERROR_PASSIVE, 130, 2};
+    EXPECT_EQ(detail_table(can_rows(TW_INTERFACE_CAN_FD, CanSettings{500000, 875, 0, 0, 0}, passive)),
+              "Bit rate        500 kbit/s\n"
+              "Sample point    87.5 %\n"
+              "Data bit rate   (none)\n"
+              "Bus state       error-passive\n"
+              "Error counters  tx 130, rx 2\n");
+    // A virtual CAN has no timing: its state alone.
+    EXPECT_EQ(detail_table(can_rows(TW_INTERFACE_CAN, std::nullopt, CanBusState{})),
+              "Bit rate        (no bit timing)\n"
+              "Bus state       stopped\n"
+              "Error counters  tx 0, rx 0\n");
+    EXPECT_EQ(can_json(std::nullopt, CanBusState{}).dump(),
+              R"({"bitrate":null,"sample_point":null,"data_bitrate":null,"data_sample_point":null,)"
+              R"("state":"stopped","tx_errors":0,"rx_errors":0,"restart_ms":null})");
+}

@@ -19,7 +19,7 @@ TRACE=/sys/kernel/tracing
 run_checks() {
   setup_guest
   start_service
-  for group in listing identify rename hotplug identify_outcome aneg fixed refused cable restart unprivileged; do
+  for group in listing identify rename hotplug identify_outcome aneg fixed refused cable can restart unprivileged; do
     echo "guest: $group at $(now) s"
     "check_$group"
   done
@@ -275,6 +275,48 @@ check_cable() {
   check cable/plugged-link-up "$out" has_row "$out" "Link state Link up"
 }
 
+# CAN bit timing on the SJA1000 controllers: a new rate reaches the kernel
+# with the interface up again and error-active, frames pass once both run it,
+# and what a controller cannot run (FD rates, any timing on vcan) is refused
+# with nothing changed.
+can_link() { $IP -d link show "$1" | tr -s ' \n' '  '; }
+check_can() {
+  ctl show 3/0
+  check can/show-read "$out" has_row "$out" "Bit rate 500 kbit/s"
+  check can/show-state "$out" has_row "$out" "Bus state error-active"
+  ctl set-can 3/0 bitrate=250k
+  check can/set-answered "exit $rc $out" is "$rc" 0
+  local kernel
+  kernel=$(can_link can0)
+  check can/set-reaches-kernel "$kernel" has "$kernel" "bitrate 250000"
+  check can/set-up-again "$kernel" has "$kernel" ",UP"
+  wait_until 5 has "$(can_link can0)" "state ERROR-ACTIVE"
+  check can/set-error-active "$(can_link can0)" has "$(can_link can0)" "state ERROR-ACTIVE"
+  ctl set-can 4/0 bitrate=250k sample-point=0.875 restart-ms=100
+  check can/set-second "exit $rc $out" is "$rc" 0
+  ctl show 4/0
+  check can/read-back "$out" has_row "$out" "Bit rate 250 kbit/s"
+  candump -n 1 can1 >/tmp/candump-250k.out &
+  local dump=$!
+  sleep 0.5
+  cansend can0 321#BEEF
+  wait_until 5 grep -q 321 /tmp/candump-250k.out
+  check can/frames-at-250k "$(cat /tmp/candump-250k.out)" grep -q "321 *\[2\] *BE EF" /tmp/candump-250k.out
+  kill "$dump" 2>/dev/null
+  local before state_before
+  before=$(can_link can0)
+  state_before=$(md5sum <$STATE)
+  ctl set-can 3/0 bitrate=500k dbitrate=2M
+  check can/fd-refused "exit $rc $out" has "$rc $out" "4 pellionctl: tw_set_can_settings failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"
+  check can/fd-kernel-unchanged "before: $before; after: $(can_link can0)" is "$(can_link can0)" "$before"
+  check can/fd-state-unchanged "" is "$(md5sum <$STATE)" "$state_before"
+  ctl show 5/0
+  check can/vcan-shown-without-timing "exit $rc $out" has_row "$out" "Bit rate (no bit timing)"
+  ctl set-can 5/0 bitrate=500k
+  check can/vcan-refused "exit $rc $out" has "$rc $out" "4 pellionctl: tw_set_can_settings failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"
+  check can/vcan-said "$(grep 'no bit timing' "$LOG")" grep -q "vcan0 has no bit timing" "$LOG"
+}
+
 # Serials, names, aliases and configured words survive a service restart.
 check_restart() {
   local before
@@ -304,7 +346,7 @@ check_unprivileged() {
   out=$(identities)
   check unprivileged/reads "$out" is "$out" "$listing"
   for write in "rename 0/0 Intruder" "rename 0 Intruder" "set-modes 0/0 aneg speeds=100 roles=leader" \
-    "identify 0/0"; do
+    "identify 0/0" "set-can 3/0 bitrate=125k"; do
     ctl $write
     check "unprivileged/$(echo "${write% *}" | tr ' =,' '___')" "exit $rc $out" has "$out" "NOT_PERMITTED"
   done
