@@ -1,5 +1,7 @@
 // Fuzz target: the frame scanner and message decoder on arbitrary bytes, as a
-// peer could send them. Whatever decodes must encode back to the same payload.
+// peer could send them. Whatever decodes must encode back to the same payload;
+// a request of an operation this side does not know, whose body is skipped,
+// encodes back to the start of it (its kind and operation).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
         if (const auto message = protocol::decode_message(scan.payload)) {
             const auto again = protocol::encode_message(*message);
-            if (!std::equal(again.begin(), again.end(), scan.payload.begin(), scan.payload.end()))
+            const auto *request = std::get_if<protocol::Request>(&*message);
+            const bool body_skipped = request && !protocol::layout_of(static_cast<uint8_t>(request->op));
+            const auto expected_end = body_skipped ? scan.payload.begin() + 2 : scan.payload.end();
+            if (!std::equal(again.begin(), again.end(), scan.payload.begin(), expected_end))
                 std::abort();
         }
         stream = stream.subspan(scan.frame_size);
