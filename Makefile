@@ -7,9 +7,9 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: run test deps build build-asan fuzz clean
+.PHONY: run test deps configure programs build build-asan fuzz clean
 
-run: deps build
+run: deps programs
 	scripts/run.sh $(BUILD)
 
 test: deps build build-asan
@@ -20,8 +20,14 @@ deps:
 	scripts/install-deps.sh
 
 # Warnings fail the builds here; a packager's own build keeps them warnings.
-build:
+configure:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLION_WERROR=ON $(CMAKE_ARGS)
+
+# What `make run` starts and nothing more: no tests, no benchmarks.
+programs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target pellion-setter pellion-service pellionctl client_api_shared
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
