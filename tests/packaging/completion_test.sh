@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The bash completion of pellionctl, as bash-completion loads it, against a
-# real service on a temporary socket: commands, options, mode words, and the
-# serial numbers and names of the devices it serves.
+# The bash completion of pellionctl in a real bash, as bash-completion loads it
+# and in a shell without bash-completion, against a real service on a
+# temporary socket: commands, options, mode words, the serial numbers and names
+# of the devices it serves and their interfaces, and nothing without a service.
 # Usage: completion_test.sh COMPLETION_SCRIPT SERVICE PELLIONCTL
 set -euo pipefail
 script=$1 service=$2 pellionctl=$3
@@ -20,11 +21,6 @@ pid=$!
 for _ in $(seq 100); do [ -S "$PELLION_SERVICE_SOCKET" ] && break; sleep 0.1; done
 [ -S "$PELLION_SERVICE_SOCKET" ] || fail "the service did not start: $(cat "$work/service.log")"
 
-# shellcheck disable=SC1091
-source /usr/share/bash-completion/bash_completion
-# shellcheck disable=SC1090
-source "$script"
-
 # What completing the last of WORDS offers (the words as the shell split the
 # line, quoting kept), one per line, sorted.
 complete_words() {
@@ -41,28 +37,62 @@ check() {
   local expected=$1 got
   shift
   got=$(complete_words "$@")
-  [ "$got" = "$expected" ] || fail "completing [$*]: expected [$expected], got [$got]"
+  [ "$got" = "$expected" ] || fail "$mode: completing [$*]: expected [$expected], got [$got]"
 }
 
 lines() { printf '%s\n' "$@"; }
 
-check "$(lines identify list rename set-can set-modes show watch)" pellionctl ""
-check "$(lines set-can set-modes show)" pellionctl s
-check "$(lines --help --json --version)" pellionctl --
-check "$(lines --help --interval --json)" pellionctl watch --
-check "" pellionctl watch --interval ""
-check "aneg" pellionctl set-modes 0/2 a
-check "speeds=" pellionctl set-modes 0/2 aneg sp
-check "$(lines dbitrate= dsample-point=)" pellionctl set-can 1/2 bitrate=500k d
-check "" pellionctl list ""
-check "" pellionctl rename 0 ""
-# The demo set's devices, as the service lists them. Bash replaces only what
-# follows a colon, so that is what is offered after "serial:".
-check "$(lines 2207140011 2207140023 2207140035)" pellionctl show serial:22071400
-check "2207140011" pellionctl show serial:2207140011
-check 'Pellion\ T1\ Switch\ 4' pellionctl show 'Pellion\ T1'
-check 'Pellion\ T1\ Switch\ 4' pellionctl identify '"Pellion T1'
-devices=$(complete_words pellionctl watch "")
-[ "$(grep -c '^serial:' <<<"$devices")" -eq 3 ] && [ "$(grep -c -v '^serial:' <<<"$devices")" -eq 3 ] \
-  || fail "the watch address offers not every device: $devices"
+# What works with and without bash-completion's helpers.
+common_checks() {
+  check "$(lines help identify list rename set-can set-modes show watch)" pellionctl ""
+  check "$(lines set-can set-modes show)" pellionctl s
+  check "$(lines --help --json --version)" pellionctl --
+  check "$(lines --help --interval --json)" pellionctl watch --
+  check "" pellionctl watch --interval ""
+  check "aneg" pellionctl set-modes 0/2 a
+  check "speeds=" pellionctl set-modes 0/2 aneg sp
+  check "$(lines dbitrate= dsample-point=)" pellionctl set-can 1/2 bitrate=500k d
+  check "" pellionctl list ""
+  check "" pellionctl rename 0 ""
+  check "$(lines set-can set-modes show)" pellionctl help s
+  # The demo set's devices, as the service lists them. Bash replaces only what
+  # follows a colon, so that is what is offered after "serial:".
+  check "$(lines 2207140011 2207140023 2207140035)" pellionctl show serial:22071400
+  check "2207140011" pellionctl show serial:2207140011
+  # Interfaces once the device is typed, by index or serial number.
+  check "$(lines 0/0 0/1 0/2 0/3 0/4 0/5 '0/T1S\ Bus' '0/T1\ Port\ 1' '0/T1\ Port\ 2' '0/T1\ Port\ 3' \
+               '0/T1\ Port\ 4' 0/Uplink)" pellionctl set-modes 0/
+  check "$(lines '2207140023/CAN\ 1' '2207140023/CAN\ FD\ 1' '2207140023/CAN\ FD\ 2' '2207140023/CAN\ XL\ 1')" \
+    pellionctl identify serial:2207140023/CAN
+  check "" pellionctl show 7/
+  devices=$(complete_words pellionctl watch "")
+  [ "$(grep -c '^serial:' <<<"$devices")" -eq 3 ] && [ "$(grep -c -v '^serial:' <<<"$devices")" -eq 3 ] \
+    || fail "$mode: the watch address offers not every device: $devices"
+  # No service: no candidates at all, not words of pellionctl's error.
+  PELLION_SERVICE_SOCKET=$work/none.sock check "" pellionctl show ""
+  PELLION_SERVICE_SOCKET=$work/none.sock check "" pellionctl show 0/
+}
+
+# Without bash-completion (a shell that never loaded it).
+(
+  mode=plain
+  # shellcheck disable=SC1090
+  source "$script"
+  declare -F _init_completion >/dev/null && fail "bash-completion is loaded already"
+  common_checks
+)
+
+(
+  mode=bash-completion
+  # shellcheck disable=SC1091
+  source /usr/share/bash-completion/bash_completion
+  # shellcheck disable=SC1090
+  source "$script"
+  common_checks
+  # Names with blanks, quoted or escaped, need bash-completion's word split.
+  check 'Pellion\ T1\ Switch\ 4' pellionctl show 'Pellion\ T1'
+  check 'Pellion\ T1\ Switch\ 4' pellionctl identify '"Pellion T1'
+  check "$(lines 'Pellion\ Bus\ Gateway/CAN\ FD\ 1' 'Pellion\ Bus\ Gateway/CAN\ FD\ 2')" \
+    pellionctl show 'Pellion\ Bus\ Gateway/CAN\ F'
+)
 echo "ok"
