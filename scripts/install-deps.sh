@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-open-sans
   util-linux procps dpkg-dev file
   libmnl-dev iproute2
-  help2man man-db groff-base appstream bash-completion
+  help2man man-db groff-base appstream bash-completion lintian
   qemu-system-x86 busybox-static can-utils ethtool cpio kmod xz-utils
 )
 
