@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/config_parser.h"
+#include "devices/state_overlay.h"
 #include "state/persisted_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

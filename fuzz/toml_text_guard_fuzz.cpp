@@ -23,7 +23,7 @@
 
 #include <toml++/toml.h>
 
-#include "config/toml_text_guard.h"
+#include "base/toml_text_guard.h"
 
 namespace {
 

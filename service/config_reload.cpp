@@ -1,10 +1,11 @@
-#include "config/config_reload.h"
+#include "config_reload.h"
 
 #include <set>
 
 #include "config/config_parser.h"
+#include "devices/state_overlay.h"
 #include "state/persisted_state.h"
-#include "server/service_log.h"
+#include "base/service_log.h"
 #include "server/service_server.h"
 #include "devices/simulated_backend.h"
 

@@ -10,11 +10,12 @@
 #include <set>
 
 #include "config/config_parser.h"
-#include "config/config_reload.h"
+#include "config_reload.h"
 #include "config/demo_config.h"
 #include "server/listening_socket.h"
+#include "devices/state_overlay.h"
 #include "state/persisted_state.h"
-#include "server/service_log.h"
+#include "base/service_log.h"
 #include "config/service_options.h"
 #include "server/service_server.h"
 #include "server/signal_pipe.h"

@@ -1,4 +1,4 @@
-#include "server/service_log.h"
+#include "base/service_log.h"
 
 #include <cstdio>
 #include <string>

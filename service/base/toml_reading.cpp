@@ -1,8 +1,8 @@
-#include "config/toml_reading.h"
+#include "base/toml_reading.h"
 
 #include <algorithm>
 
-#include "config/toml_text_guard.h"
+#include "base/toml_text_guard.h"
 
 toml::table parse_toml(std::string_view text, std::string_view source_name)
 {

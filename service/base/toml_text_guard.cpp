@@ -1,4 +1,4 @@
-#include "config/toml_text_guard.h"
+#include "base/toml_text_guard.h"
 
 namespace {
 

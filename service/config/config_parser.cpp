@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "config/fault_config.h"
-#include "config/toml_reading.h"
+#include "base/toml_reading.h"
 #include "config/host_config.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"

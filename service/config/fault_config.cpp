@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/toml_reading.h"
+#include "base/toml_reading.h"
 
 namespace {
 

@@ -6,5 +6,5 @@
 
 #include "devices/fault_injection.h"
 
-// Throws TomlError (config/toml_reading.h) naming the problem and its line.
+// Throws TomlError (base/toml_reading.h) naming the problem and its line.
 FaultInjection read_faults_table(const toml::table &faults);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/toml_reading.h"
+#include "base/toml_reading.h"
 #include "tidewell/name_rules.h"
 
 namespace {

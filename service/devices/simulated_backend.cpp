@@ -7,7 +7,7 @@
 #include "devices/indexed_lookup.h"
 #include "devices/interface_link.h"
 #include "devices/link_state.h"
-#include "server/service_log.h"
+#include "base/service_log.h"
 #include "tidewell/can_bus_state.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"

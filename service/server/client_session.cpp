@@ -3,7 +3,7 @@
 #include "protocol/frame.h"
 #include "protocol/messages.h"
 #include "server/request_handler.h"
-#include "server/service_log.h"
+#include "base/service_log.h"
 
 ClientSession::ClientSession(DeviceBackend &backend, uint16_t min_client_version, std::string label)
     : backend_(backend), min_client_version_(min_client_version), label_(std::move(label))

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "server/service_log.h"
+#include "base/service_log.h"
 
 GroupCommit::GroupCommit(DeviceBackend &backend, StateStore &store, StateWriter &writer)
     : backend_(backend), store_(store), writer_(writer)

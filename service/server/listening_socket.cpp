@@ -10,7 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "server/service_log.h"
+#include "base/service_log.h"
 
 namespace {
 

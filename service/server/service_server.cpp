@@ -13,7 +13,7 @@
 
 #include "server/peer_admission.h"
 #include "server/scan_snapshot.h"
-#include "server/service_log.h"
+#include "base/service_log.h"
 #include "server/signal_pipe.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "server/service_log.h"
+#include "base/service_log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/device_model.h"
+#include "tidewell/can_settings.h"
 
 struct InterfaceState {
     std::optional<std::string> name;
@@ -33,8 +33,3 @@ std::string format_state(const PersistedState &state);
 
 // Nothing, with `problem` set, when the text is not a state file.
 std::optional<PersistedState> parse_state(std::string_view text, std::string &problem);
-
-// Overlays remembered names, modes and CAN settings on the configured devices.
-// An entry that no longer fits (device or interface gone, a mode or CAN setting
-// the type cannot run, an invalid name) is skipped.
-void apply_state(DeviceSet &devices, const PersistedState &state);

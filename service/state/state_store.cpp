@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "server/service_log.h"
+#include "base/service_log.h"
 #include "state/durable_file.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/fault_config.h"
-#include "config/toml_reading.h"
+#include "base/toml_reading.h"
 
 namespace {
 

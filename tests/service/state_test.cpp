@@ -12,6 +12,7 @@
 #include "config/config_parser.h"
 #include "config/demo_config.h"
 #include "state/durable_file.h"
+#include "devices/state_overlay.h"
 #include "state/persisted_state.h"
 #include "state/state_store.h"
 #include "state/state_writer.h"

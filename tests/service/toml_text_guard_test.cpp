@@ -3,7 +3,7 @@
 #include <string>
 
 #include "config/config_parser.h"
-#include "config/toml_text_guard.h"
+#include "base/toml_text_guard.h"
 
 TEST(TomlTextGuard, NonAsciiOnlyInStringValuesAndComments)
 {

@@ -11,7 +11,7 @@
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/privileges.h"
 #include "devices/indexed_lookup.h"
-#include "server/service_log.h"
+#include "base/service_log.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
