@@ -2,12 +2,15 @@
 // Refresh, Identify, Rename and Set modes.
 #pragma once
 
+#include <optional>
+
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
 
 #include "device_tree_view.h"
+#include "tidewell/types.h"
 
 class CommandMenuEntry;
 class ConsoleWindow;
@@ -91,6 +94,16 @@ public:
     void ConsoleCBClick();
     void RefreshInterfaceDetailList();
 
+    // Beyond the specified window, reached from the tree's popup menu only
+    // (main_can_settings.cpp): the CAN settings dialog of the selected CAN,
+    // CAN FD or CAN XL interface.
+    QAction *CanSettingsAction = nullptr;
+    CommandMenuEntry *CanSettings1 = nullptr;
+    // Enables CanSettingsAction on a CAN interface node only, reading the
+    // node's type; runs when the popup opens and before the command runs.
+    void CanSettingsUpdate();
+    void CanSettingsActionExecute();
+
     ConsoleWindow *consoleWindow() const { return Console; }
     // The node the commands and the detail list act on: the current node when
     // it is selected, else the first selected node; null when none is selected.
@@ -116,6 +129,9 @@ private:
     bool rebuildDeviceTree();
     // Brings the enabled states up to date, then runs the command if enabled.
     void runCommand(QAction *action, void (TTMainForm::*handler)());
+    // The CAN type of the selected node, read from the library (a failed read
+    // writes its diagnostic line); empty for anything but a CAN interface node.
+    std::optional<Ttw_interface_type> selectedCanType();
 
     ConsoleWindow *Console = nullptr;
     bool shown_ = false;

@@ -148,6 +148,16 @@ void TTMainForm::buildActions()
             [this] { runCommand(IdentifyAction, &TTMainForm::IdentifyActionExecute); });
     connect(SetModesAction, &QAction::triggered, this,
             [this] { runCommand(SetModesAction, &TTMainForm::SetModesActionExecute); });
+
+    // Not one of ActionList1's commands: its own update reads the library.
+    CanSettingsAction = new QAction(QStringLiteral("CAN settings\u2026"), this);
+    CanSettingsAction->setObjectName(QStringLiteral("CanSettingsAction"));
+    CanSettingsAction->setEnabled(false);
+    connect(CanSettingsAction, &QAction::triggered, this, [this] {
+        CanSettingsUpdate();
+        if (CanSettingsAction->isEnabled())
+            CanSettingsActionExecute();
+    });
 }
 
 void TTMainForm::buildButtonPanel()
@@ -212,6 +222,7 @@ void TTMainForm::buildDevicePage()
     connect(DeviceTreeview, &QTreeWidget::currentItemChanged, this, &TTMainForm::ActionList1Update);
     connect(DeviceTreeview, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         ActionList1Update();
+        CanSettingsUpdate();
         DeviceTreeviewPopup->popup(DeviceTreeview->viewport()->mapToGlobal(at));
     });
 
@@ -309,6 +320,9 @@ void TTMainForm::buildPopup()
     Identify1 = entry("Identify1", IdentifyAction);
     Setmodes1 = entry("Setmodes1", SetModesAction);
     Rename1 = entry("Rename1", RenameAction);
+    CanSettings1 = entry("CanSettings1", CanSettingsAction);
     // Set modes comes before Rename here, unlike on the toolbar.
     DeviceTreeviewPopup->addActions({Refresh1, Identify1, Setmodes1, Rename1});
+    DeviceTreeviewPopup->addSeparator();
+    DeviceTreeviewPopup->addAction(CanSettings1);
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
 #include <QString>
 #include <QStringList>
@@ -31,4 +32,12 @@ void place_control(QWidget *control, int left, int top, int width, int height)
 {
     const QSize needed = control->sizeHint();
     control->setGeometry(left, top, std::max(width, needed.width()), std::max(height, needed.height()));
+}
+
+void show_read_only(QLineEdit *edit)
+{
+    edit->setReadOnly(true);
+    QPalette readOnlyColours = edit->palette();
+    readOnlyColours.setColor(QPalette::Base, readOnlyColours.color(QPalette::Midlight));
+    edit->setPalette(readOnlyColours);
 }

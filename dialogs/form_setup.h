@@ -6,6 +6,7 @@
 #include <QSize>
 
 class QDialog;
+class QLineEdit;
 class QString;
 class QWidget;
 
@@ -15,3 +16,7 @@ void setup_dialog_frame(QDialog &dialog, const QString &caption, QSize clientSiz
 // Places a control at (left, top) with the given size, grown where its text
 // needs more room (a wider font or a long name would otherwise be clipped).
 void place_control(QWidget *control, int left, int top, int width, int height);
+
+// Makes an edit show a value the user reads but cannot change, on a grey
+// background so it does not look like a field to fill in.
+void show_read_only(QLineEdit *edit);

@@ -1,6 +1,5 @@
 #include "rename_form.h"
 
-#include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -22,10 +21,7 @@ TRenameFrm::TRenameFrm(QWidget *owner) : QDialog(owner)
     place_control(OK, 32, 176, 75, 25);
     place_control(CancelBtn, 128, 176, 75, 25);
 
-    CurrentNameEdit->setReadOnly(true);
-    QPalette readOnlyColours = CurrentNameEdit->palette();
-    readOnlyColours.setColor(QPalette::Base, readOnlyColours.color(QPalette::Midlight));
-    CurrentNameEdit->setPalette(readOnlyColours);
+    show_read_only(CurrentNameEdit);
 
     // Enter presses OK unless another button has the focus; Escape cancels
     // through reject().

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tidewell/client_api.h"
+#include "tidewell/interface_types.h"
 
 namespace fake_api {
 
@@ -79,6 +80,18 @@ Ttw_status find_interface(uint16_t device, uint16_t interface_, Interface *&out)
         return TW_STATUS_UNKNOWN_INTERFACE;
     out = &d->interfaces[interface_];
     return TW_STATUS_SUCCESS;
+}
+
+// The CAN calls' checks, as the library makes them: a CAN type, a record of
+// at least the size the caller's header gives.
+Ttw_status find_can_interface(uint16_t device, uint16_t interface_, uint32_t struct_size,
+                              std::size_t record_size, Interface *&out)
+{
+    if (Ttw_status st = find_interface(device, interface_, out))
+        return st;
+    if (!is_can_type(out->status.type_))
+        return TW_STATUS_INVALID_INTERFACE;
+    return struct_size < record_size ? TW_STATUS_INVALID_ARGUMENT : TW_STATUS_SUCCESS;
 }
 
 void copy_out(const std::string &bytes, char *buffer, uint64_t size)
@@ -244,6 +257,43 @@ Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_)
         return st;
     Interface *i = nullptr;
     return find_interface(device, interface_, i);
+}
+
+Ttw_status tw_get_can_settings(uint16_t device, uint16_t interface_, Ttw_can_settings *settings)
+{
+    if (Ttw_status st = enter("tw_get_can_settings", {device, interface_}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_can_interface(device, interface_, settings->struct_size, sizeof *settings, i))
+        return st;
+    *settings = i->can_settings;
+    settings->struct_size = sizeof *settings;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_set_can_settings(uint16_t device, uint16_t interface_, const Ttw_can_settings *settings)
+{
+    if (Ttw_status st = enter("tw_set_can_settings",
+                              {device, interface_, settings->bitrate, settings->sample_point,
+                               settings->data_bitrate, settings->data_sample_point, settings->restart_ms}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_can_interface(device, interface_, settings->struct_size, sizeof *settings, i))
+        return st;
+    i->can_settings = *settings;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bus_state *state)
+{
+    if (Ttw_status st = enter("tw_get_can_bus_state", {device, interface_}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_can_interface(device, interface_, state->struct_size, sizeof *state, i))
+        return st;
+    *state = i->can_bus;
+    state->struct_size = sizeof *state;
+    return TW_STATUS_SUCCESS;
 }
 
 } // extern "C"

@@ -1,4 +1,4 @@
-// An in-process stand-in for the 17 library functions, for unit tests that
+// An in-process stand-in for the 17 library functions and the CAN calls, for unit tests that
 // must provoke exact call orders and odd library replies. Link the target
 // fake_client_api instead of the real client library.
 #pragma once
@@ -18,6 +18,10 @@ struct Interface {
     std::string name;                // raw bytes handed out by the name read
     Ttw_interface_status status{};   // copied out by tw_get_interface_status
     uint16_t mode = 0;               // configured mode word
+    // CAN interfaces (by status.type_): read and written by the CAN calls
+    // (struct_size is ignored here).
+    Ttw_can_settings can_settings{};
+    Ttw_can_bus_state can_bus{};
 };
 
 // A name read hands out the name bytes plus one NUL, cut to the buffer size:

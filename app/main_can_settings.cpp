@@ -1,0 +1,65 @@
+// The main window's CAN settings command: the dialog of one CAN interface,
+// with the library calls it reads and writes through.
+#include "main.h"
+
+#include <memory>
+
+#include <QAction>
+
+#include "can_settings_form.h"
+#include "device_tree_node.h"
+#include "modal_run.h"
+#include "tidewell/can_calls.h"
+#include "tidewell/client_api.h"
+#include "tidewell/client_api_strings.h"
+#include "tidewell/diagnostic_line.h"
+#include "tidewell/interface_types.h"
+
+std::optional<Ttw_interface_type> TTMainForm::selectedCanType()
+{
+    const std::optional<NodeAddress> node = node_address(selectedNode());
+    if (!node || node->isDevice)
+        return std::nullopt;
+    Ttw_interface_status status{};
+    const Ttw_status read = tw_get_interface_status(node->device, node->interface_, &status);
+    write_diagnostic_line("tw_get_interface_status", read);
+    if (read != TW_STATUS_SUCCESS || !is_can_type(status.type_))
+        return std::nullopt;
+    return status.type_;
+}
+
+void TTMainForm::CanSettingsUpdate()
+{
+    CanSettingsAction->setEnabled(selectedCanType().has_value());
+}
+
+void TTMainForm::CanSettingsActionExecute()
+{
+    const std::optional<Ttw_interface_type> type = selectedCanType();
+    if (!type)
+        return;
+    const NodeAddress node = *node_address(selectedNode());
+    const uint16_t device = node.device;
+    const uint16_t interface_ = node.interface_;
+
+    const auto dialog = std::make_unique<TCanSettingsFrm>(this);
+    write_diagnostic_line("tw_get_device_name", tw_get_device_name_string(device, dialog->deviceName));
+    write_diagnostic_line("tw_get_interface_name",
+                          tw_get_interface_name_string(device, interface_, dialog->interfaceName));
+    dialog->interfaceType = *type;
+    dialog->read = [device, interface_] {
+        CanReading reading;
+        reading.settingsStatus = read_can_settings(device, interface_, reading.settings);
+        write_diagnostic_line("tw_get_can_settings", reading.settingsStatus);
+        reading.busStatus = read_can_bus_state(device, interface_, reading.bus);
+        write_diagnostic_line("tw_get_can_bus_state", reading.busStatus);
+        return reading;
+    };
+    dialog->write = [device, interface_](const CanSettings &settings) {
+        const Ttw_status status = write_can_settings(device, interface_, settings);
+        write_diagnostic_line("tw_set_can_settings", status);
+        return status;
+    };
+    // The dialog writes on OK itself; the detail list shows nothing of it.
+    run_modal(*dialog);
+}
