@@ -284,3 +284,51 @@ TEST(Watch, AnOutputNobodyReadsEndsTheWatch)
     EXPECT_EQ(watch.exit_code(), 1) << watch.err();
     EXPECT_NE(watch.err().find("pellionctl: cannot write the output: Broken pipe"), std::string::npos) << watch.err();
 }
+
+// A CAN member put out of step with its bus: its bus state changes are lines,
+// error-passive first, then bus-off; its counters moving are not.
+TEST(Watch, BusStateChangesAreLines)
+{
+    ServiceFixture service(R"toml(
+[[device]]
+name = "Nodes"
+serial = 6006
+firmware_version = "1.0"
+firmware_ean = 4260123450014
+hardware_ean = 4260123450021
+
+  [[device.interface]]
+  name = "A"
+  type = "CAN"
+
+  [[device.interface]]
+  name = "B"
+  type = "CAN"
+
+  [[device.interface]]
+  name = "C"
+  type = "CAN"
+
+[[can_bus]]
+name = "Bus"
+members = [{ serial = 6006, interface = 0 }, { serial = 6006, interface = 1 }, { serial = 6006, interface = 2 }]
+)toml");
+    service.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    WatchRun watch({});
+    ASSERT_TRUE(watch.wait_until_watching()) << watch.err();
+
+    uint16_t count = 0;
+    ASSERT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+    const Ttw_can_settings slower{sizeof(Ttw_can_settings), 250000, 0, 0, 0, 0};
+    ASSERT_EQ(tw_set_can_settings(0, 2, &slower), TW_STATUS_SUCCESS);
+    ASSERT_TRUE(watch.wait_for_lines(2)) << watch.err();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(watch.interrupt(), 0);
+    tw_client_shutdown();
+
+    const std::vector<std::string> lines = watch.lines();
+    ASSERT_EQ(lines.size(), 2u) << watch.err();
+    EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " serial:6006/2 Bus state: error-active -> error-passive");
+    EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " serial:6006/2 Bus state: error-passive -> bus-off");
+}
