@@ -256,10 +256,63 @@ TEST(WordToRequest, RestoringPutsTheOldSettingsBack)
     before.supported = kT1Modes;
     before.advertised = kT1Modes | bits({ETHTOOL_LINK_MODE_Pause_BIT});
     before.leader_config = MASTER_SLAVE_CFG_MASTER_PREFERRED;
-    const LinkModesRequest restore = request_restoring(TW_INTERFACE_T1, before);
+    const LinkModesRequest restore = request_restoring(TW_INTERFACE_T1, before, 0);
     EXPECT_TRUE(request_taken(restore, before));
     EXPECT_FALSE(restore.advertise_mask[ETHTOOL_LINK_MODE_Pause_BIT]);
     EXPECT_EQ(restore.leader_config, MASTER_SLAVE_CFG_MASTER_PREFERRED);
+}
+
+// A real driver reports a fixed mode's speed and duplex only while the link is
+// up; while it is down or restarting (right after every write) it has neither.
+TEST(WordToRequest, AFixedModeIsJudgedByWhatTheDriverReports)
+{
+    LinkModesInfo now;
+    now.supported = kBaseTModes;
+    LinkModesRequest request;
+    ASSERT_EQ(request_for_word(TW_INTERFACE_T, k100 | kFull | kLeader, now, request), TW_STATUS_SUCCESS);
+    constexpr uint32_t kNoSpeed = static_cast<uint32_t>(SPEED_UNKNOWN);
+    const struct {
+        const char *kernel;
+        bool autoneg;
+        uint32_t speed;
+        uint8_t duplex;
+        bool taken;
+    } cases[] = {
+        {"link down or restarting", false, kNoSpeed, DUPLEX_UNKNOWN, true},
+        {"no speed at all", false, 0, DUPLEX_UNKNOWN, true},
+        {"link up as asked", false, 100, DUPLEX_FULL, true},
+        {"runs on at its own speed", false, 1000, DUPLEX_FULL, false},
+        {"half duplex", false, 100, DUPLEX_HALF, false},
+        {"turned it into auto-negotiation", true, kNoSpeed, DUPLEX_UNKNOWN, false},
+    };
+    for (const auto &c : cases) {
+        LinkModesInfo after = now;
+        after.autoneg = c.autoneg;
+        after.speed = c.speed;
+        after.duplex = c.duplex;
+        EXPECT_EQ(request_taken(request, after), c.taken) << c.kernel;
+    }
+}
+
+// Putting a fixed mode back while its link is down: the speed and duplex the
+// driver does not report are the served word's, when that is a fixed word.
+TEST(WordToRequest, RestoringAFixedModeWithTheLinkDown)
+{
+    LinkModesInfo before;
+    before.supported = kBaseTModes;
+    before.speed = SPEED_UNKNOWN;
+    before.duplex = DUPLEX_UNKNOWN;
+    const LinkModesRequest restore = request_restoring(TW_INTERFACE_T, before, k10 | kHalf | kLeader);
+    EXPECT_FALSE(restore.autoneg);
+    EXPECT_EQ(restore.speed, 10u);
+    EXPECT_EQ(restore.duplex, DUPLEX_HALF);
+    // A served word that is no fixed word knows no better.
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T, before, kAneg | k100 | kFull | kLeader).speed,
+              static_cast<uint32_t>(SPEED_UNKNOWN));
+    // A speed the driver reports is kept as it is.
+    before.speed = 100;
+    before.duplex = DUPLEX_FULL;
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T, before, k10 | kHalf | kLeader).speed, 100u);
 }
 
 // ---- kernel replies -> status records ----

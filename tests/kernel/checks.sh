@@ -28,8 +28,7 @@ run_checks() {
 }
 
 # Checks of faults not mended yet (name prefixes): they fail as XFAIL.
-KNOWN_FAULTS="identify/0-answered identify/1-answered identify/one-after-another identify/never-busy
-  fixed/ cable/fixed-while-out restart/fixed-word"
+KNOWN_FAULTS="identify/0-answered identify/1-answered identify/one-after-another identify/never-busy"
 
 # ---- helpers
 
@@ -246,7 +245,13 @@ check_fixed() {
 # A write the kernel does not take changes nothing: e1000e turns a forced
 # 1000 into auto-negotiation, so "fixed 1000" is rolled back and refused.
 check_refused() {
-  local before after state_before
+  local before after state_before reply
+  # Right after a fixed write the link restarts and the driver reports no
+  # speed: the fixed mode that goes back is the one served.
+  reply=$(kernel_mode_word 1 0 0x0282 0x0284)
+  check refused/while-restarting-answered "$reply" is "$reply" "set 0 set 13 configured 0x0282"
+  after=$(settings eth1)
+  check refused/while-restarting-kernel-back "$after" has "$after" "100Mb/s Full aneg=off link=yes"
   before=$(settings eth1)
   state_before=$(md5sum <$STATE)
   ctl set-modes 1/0 fixed 1000 leader
@@ -327,7 +332,7 @@ check_restart() {
   check restart/same-devices "$out" is "$out" "$before"
   check restart/names "$out" has_row "$out" "0/0 Bench port A 10/100/1000 BASE-T Ethernet"
   ctl show 1/0
-  check restart/fixed-word "$out" has_row "$out" "Configured mode(s) 10MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
+  check restart/fixed-word "$out" has_row "$out" "Configured mode(s) 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
 }
 
 # Without CAP_NET_ADMIN (the service as nobody): reads work, every write is

@@ -281,20 +281,26 @@ Ttw_status HostBackend::interface_status(uint16_t device, uint16_t interface_, T
     return TW_STATUS_SUCCESS;
 }
 
+uint16_t HostBackend::remembered_word(uint64_t serial, uint16_t interface_) const
+{
+    const auto entry = remembered_.find(serial);
+    if (entry == remembered_.end())
+        return 0;
+    const auto stored = entry->second.interfaces.find(interface_);
+    return stored != entry->second.interfaces.end() && stored->second.mode ? *stored->second.mode : 0;
+}
+
 uint16_t HostBackend::current_word(uint64_t serial, uint16_t interface_, const HostInterface &port,
                                    const LinkModesInfo &now) const
 {
-    // The word stored at the last write, while the kernel still runs what it
-    // asked for: it keeps what the kernel cannot tell (a free role, say).
-    const auto entry = remembered_.find(serial);
-    if (entry != remembered_.end()) {
-        const auto stored = entry->second.interfaces.find(interface_);
-        LinkModesRequest request;
-        if (stored != entry->second.interfaces.end() && stored->second.mode &&
-            request_for_word(port.type, *stored->second.mode, now, request) == TW_STATUS_SUCCESS &&
-            request_taken(request, now))
-            return *stored->second.mode;
-    }
+    // The word stored at the last write, while the kernel's configuration is
+    // still what it asked for: it keeps what the kernel cannot tell (a free
+    // role, say, or a fixed speed while the link is down).
+    const uint16_t stored = remembered_word(serial, interface_);
+    LinkModesRequest request;
+    if (stored && request_for_word(port.type, stored, now, request) == TW_STATUS_SUCCESS &&
+        request_taken(request, now))
+        return stored;
     return configured_word(port.type, now);
 }
 
@@ -314,7 +320,8 @@ Ttw_status HostBackend::eth_interface_mode(uint16_t device, uint16_t interface_,
     return TW_STATUS_SUCCESS;
 }
 
-Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t word, const std::string &what)
+Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t word, uint16_t served_word,
+                                         const std::string &what)
 {
     const uint32_t index = port.link.index;
     LinkModesInfo before;
@@ -333,7 +340,7 @@ Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t wor
     const int read_error = kernel_.link_modes(index, after);
     if (read_error || !request_taken(request, after)) {
         // A write the kernel took only in part is undone: a refused set changes nothing.
-        kernel_.set_link_modes(index, request_restoring(port.type, before));
+        kernel_.set_link_modes(index, request_restoring(port.type, before, served_word));
         log_event(what + " refused: the interface did not take the settings");
         if (read_error)
             return status_from_errno(read_error, ErrorScope::interface_);
@@ -359,7 +366,7 @@ Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interfa
                              hex_word(mode);
     if (const Ttw_status status = write_permitted(what))
         return status;
-    if (const Ttw_status status = write_link_modes(*found, mode, what))
+    if (const Ttw_status status = write_link_modes(*found, mode, old_word, what))
         return status;
     const StateChange change{
         .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
@@ -394,7 +401,8 @@ void HostBackend::restore(const StateChange &change)
         if (kernel_.link(port.link.index, now) == 0)
             write_can_settings(port, change.can, now.flags & IFF_UP, what);
         return;  // the kernel holds CAN settings; the state file does not
-    } else if (write_link_modes(port, change.mode, what) != TW_STATUS_SUCCESS) {
+    } else if (write_link_modes(port, change.mode, remembered_word(change.serial, change.interface_), what) !=
+               TW_STATUS_SUCCESS) {
         log_event(what + ": the link modes cannot be put back");
     }
     record_change(remembered_, change);

@@ -59,8 +59,12 @@ private:
     Ttw_status find(uint16_t device, uint16_t interface_, HostInterface *&found);
     // The refusal of a write without CAP_NET_ADMIN, logged; 0 when permitted.
     Ttw_status write_permitted(const std::string &what) const;
-    // Writes the link modes of `word`; 0 or the refusal, the kernel as before then.
-    Ttw_status write_link_modes(const HostInterface &port, uint16_t word, const std::string &what);
+    // Writes the link modes of `word`; 0 or the refusal, the kernel as before
+    // then (`served_word`: the configured word served before, see request_restoring).
+    Ttw_status write_link_modes(const HostInterface &port, uint16_t word, uint16_t served_word,
+                                const std::string &what);
+    // The word the state file holds for the interface (or is writing); 0 when none.
+    uint16_t remembered_word(uint64_t serial, uint16_t interface_) const;
     // The configured word the interface reports now (stored, else read from the kernel settings).
     uint16_t current_word(uint64_t serial, uint16_t interface_, const HostInterface &port, const LinkModesInfo &now) const;
     std::string label(uint16_t device, uint16_t interface_) const;

@@ -54,6 +54,18 @@ LinkModeBits medium_bits(Ttw_interface_type type)
     return all;
 }
 
+// A driver reports its fixed speed and duplex only while the link is up (it
+// reports the link's); while the link is down or restarting it has neither.
+bool speed_reported(uint32_t mbit)
+{
+    return mbit != 0 && mbit != static_cast<uint32_t>(SPEED_UNKNOWN);
+}
+
+bool duplex_reported(uint8_t duplex)
+{
+    return duplex == DUPLEX_HALF || duplex == DUPLEX_FULL;
+}
+
 uint16_t speed_bit_of(uint32_t mbit)
 {
     switch (mbit) {
@@ -178,13 +190,16 @@ bool request_taken(const LinkModesRequest &request, const LinkModesInfo &after)
     if (request.autoneg) {
         if ((after.advertised & request.advertise_mask) != (request.advertise & request.advertise_mask))
             return false;
-    } else if (after.speed != request.speed || after.duplex != request.duplex) {
+    } else if ((speed_reported(after.speed) && after.speed != request.speed) ||
+               (duplex_reported(after.duplex) && after.duplex != request.duplex)) {
+        // A fixed mode is judged by what the driver reports: a speed or duplex
+        // it does not report (link down or restarting) refuses nothing.
         return false;
     }
     return !request.leader_config || after.leader_config == *request.leader_config;
 }
 
-LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo &before)
+LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo &before, uint16_t served_word)
 {
     LinkModesRequest request;
     request.autoneg = before.autoneg;
@@ -192,6 +207,16 @@ LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo 
     request.advertise = before.advertised;
     request.speed = before.speed;
     request.duplex = before.duplex;
+    // A fixed speed and duplex the driver did not report (link down) are the
+    // ones of the word served, when that is the fixed word the kernel ran.
+    LinkModesRequest served;
+    if (!before.autoneg && !(served_word & TW_ETH_LINK_MODE_ANEG) &&
+        request_for_word(type, served_word, before, served) == TW_STATUS_SUCCESS) {
+        if (!speed_reported(before.speed))
+            request.speed = served.speed;
+        if (!duplex_reported(before.duplex))
+            request.duplex = served.duplex;
+    }
     if (has_leader_setting(type, before))
         request.leader_config = before.leader_config;
     return request;

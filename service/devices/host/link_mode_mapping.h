@@ -31,14 +31,19 @@ bool interface_type_of(const HostLink &link, const LinkModesInfo *modes, Ttw_int
 Ttw_status request_for_word(Ttw_interface_type type, uint16_t word, const LinkModesInfo &now,
                             LinkModesRequest &request);
 
-// Whether the kernel's settings `after` are what `request` asked for.
+// Whether the kernel's settings `after` are what `request` asked for, by the
+// configuration: auto-negotiation on or off, the advertised modes, the fixed
+// speed and duplex where the driver reports them (only while the link is up:
+// one that is down or restarting reports neither, and refuses nothing).
 bool request_taken(const LinkModesRequest &request, const LinkModesInfo &after);
 
 // The write that puts the settings of `before` back (after a write the
-// kernel took only in part).
-LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo &before);
+// kernel took only in part). A fixed speed and duplex the driver did not
+// report come from `served_word`, the configured word served before.
+LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo &before, uint16_t served_word);
 
-// The configured word the kernel's settings read as.
+// The configured word the kernel's settings read as (a fixed word without
+// speed and duplex while the link is down: the driver reports neither).
 uint16_t configured_word(Ttw_interface_type type, const LinkModesInfo &settings);
 
 // The mode the link runs in: speed, duplex, role and the aneg bit; 0 when down.
