@@ -1,50 +1,149 @@
-// Port identification runs beside the service's loop: start() answers while
-// the ports still blink, and a port's immediate refusal is still answered.
+// Port identification beside the service's loop, against a kernel that blinks
+// one port of the machine at a time: start() answers at once, ports take
+// turns in the order asked, no one is told EBUSY, and a port's own refusal
+// is still answered at once.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "devices/host/port_identifier.h"
 
 namespace {
 
-// Holds every blink until released, as the kernel holds the ioctl for its seconds.
-struct Gate {
+// The kernel's rule: a port without identification is refused first, then
+// any request while a port blinks gets EBUSY. Each blink lasts until the
+// test ends it.
+struct OneAtATimeKernel {
     std::mutex mutex;
     std::condition_variable changed;
-    bool open = false;
-    int blinking = 0;
+    std::string blinking;              // the port blinking now; empty when none
+    std::vector<std::string> blinked;  // every port that blinked, in order
+    int blinks_ended = 0;
+    int end_requested = 0;
+    bool closed = false;  // every blink ends at once: a failing test ends instead of hanging
 
-    int blink()
+    int blink(const std::string &port)
     {
         std::unique_lock lock(mutex);
-        ++blinking;
+        if (port.starts_with("veth"))
+            return EOPNOTSUPP;
+        if (!blinking.empty())
+            return EBUSY;
+        blinking = port;
+        blinked.push_back(port);
         changed.notify_all();
-        changed.wait(lock, [&] { return open; });
+        const int mine = static_cast<int>(blinked.size());
+        changed.wait(lock, [&] { return end_requested >= mine || closed; });
+        blinking.clear();
+        ++blinks_ended;
+        changed.notify_all();
         return 0;
     }
-    void release()
+    // Waits for the next blink to begin (the n-th in all), ends it, and says which port it was.
+    std::string end_blink(int n)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return static_cast<int>(blinked.size()) >= n && !blinking.empty(); });
+        const std::string port = blinking;
+        end_requested = n;
+        changed.notify_all();
+        changed.wait(lock, [&] { return blinks_ended >= n; });
+        return port;
+    }
+    void close()
     {
         std::lock_guard lock(mutex);
-        open = true;
+        closed = true;
         changed.notify_all();
     }
 };
 
-TEST(PortIdentifier, AnswersWhileThePortsBlink)
+PortIdentifier::Blink on(OneAtATimeKernel &kernel)
 {
-    Gate gate;
+    return [&](const std::string &port, uint32_t) { return kernel.blink(port); };
+}
+
+TEST(PortIdentifier, PortsTakeTurnsAndNoneIsToldBusy)
+{
+    OneAtATimeKernel kernel;
+    std::vector<std::string> order;
     {
-        PortIdentifier identifier([&](const std::string &, uint32_t) { return gate.blink(); });
-        EXPECT_EQ(identifier.start({"t1-a", "t1-b"}, 3), 0);
-        std::unique_lock lock(gate.mutex);
-        gate.changed.wait(lock, [&] { return gate.blinking == 2; });  // both still blinking
-        lock.unlock();
-        gate.release();
-    }  // the destructor waits for the blinking threads
-    EXPECT_EQ(gate.blinking, 2);
+        PortIdentifier identifier(on(kernel));
+        EXPECT_EQ(identifier.start({"eth0"}, 3), 0);          // an interface
+        EXPECT_EQ(identifier.start({"eth0", "eth1"}, 3), 0);  // at once its device
+        EXPECT_EQ(identifier.start({"eth2"}, 3), 0);          // at once another device
+        // A port that cannot blink says so at once, also while another blinks.
+        EXPECT_EQ(identifier.start({"veth0"}, 3), EOPNOTSUPP);
+        EXPECT_EQ(identifier.start({"eth3", "veth1"}, 3), EOPNOTSUPP);
+        for (int n = 1; n <= 5; ++n)
+            order.push_back(kernel.end_blink(n));
+        kernel.close();
+    }
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[0], "eth0");
+    // The device's two ports in turn (either first), then the requests after it.
+    EXPECT_TRUE((order[1] == "eth0" && order[2] == "eth1") || (order[1] == "eth1" && order[2] == "eth0"));
+    EXPECT_EQ(order[3], "eth2");
+    EXPECT_EQ(order[4], "eth3");
+    EXPECT_EQ(kernel.blinked.size(), 5u);  // nothing blinked twice, nothing at once
+}
+
+TEST(PortIdentifier, AWaitingPortIsAskedOnce)
+{
+    OneAtATimeKernel kernel;
+    {
+        // Long enough that a slow machine still answers the waiting port within it.
+        PortIdentifier::Timing timing;
+        timing.refusal_wait = std::chrono::seconds(1);
+        PortIdentifier identifier(on(kernel), {}, timing);
+        EXPECT_EQ(identifier.start({"eth0"}, 3), 0);
+        EXPECT_EQ(identifier.start({"eth1"}, 3), 0);
+        EXPECT_EQ(identifier.start({"eth1"}, 3), 0);  // still waiting: no second blink
+        EXPECT_EQ(kernel.end_blink(1), "eth0");
+        EXPECT_EQ(kernel.end_blink(2), "eth1");
+        kernel.close();
+    }
+    EXPECT_EQ(kernel.blinked, (std::vector<std::string>{"eth0", "eth1"}));
+}
+
+// Another program's blink: the waiting port asks again until it is over, or
+// gives up (reported) when it lasts too long.
+TEST(PortIdentifier, AnotherProgramsBlinkIsWaitedOutOrGivenUp)
+{
+    for (const bool lasts_too_long : {false, true}) {
+        SCOPED_TRACE(lasts_too_long ? "lasts too long" : "ends");
+        OneAtATimeKernel kernel;
+        std::thread other([&] { kernel.blink("other0"); });
+        {
+            std::unique_lock lock(kernel.mutex);
+            kernel.changed.wait(lock, [&] { return kernel.blinking == "other0"; });
+        }
+        std::promise<std::pair<std::string, int>> missed;
+        PortIdentifier::Timing timing;
+        timing.retry = std::chrono::milliseconds(5);
+        timing.give_up = std::chrono::milliseconds(lasts_too_long ? 50 : 60000);
+        {
+            PortIdentifier identifier(
+                on(kernel), [&](const std::string &port, int error) { missed.set_value({port, error}); }, timing);
+            EXPECT_EQ(identifier.start({"eth0"}, 3), 0);
+            if (lasts_too_long) {
+                EXPECT_EQ(missed.get_future().get(), std::make_pair(std::string("eth0"), EBUSY));
+            } else {
+                EXPECT_EQ(kernel.end_blink(1), "other0");
+                EXPECT_EQ(kernel.end_blink(2), "eth0");
+            }
+            kernel.close();
+        }
+        other.join();
+        EXPECT_EQ(kernel.blinked.size(), lasts_too_long ? 1u : 2u);
+    }
 }
 
 TEST(PortIdentifier, ARefusalIsAnswered)
@@ -53,13 +152,17 @@ TEST(PortIdentifier, ARefusalIsAnswered)
         const char *port;
         int error;
     } cases[] = {{"veth0", EOPNOTSUPP}, {"eth0", EPERM}, {"gone0", ENODEV}};
-    PortIdentifier identifier([&](const std::string &port, uint32_t seconds) {
-        EXPECT_EQ(seconds, 3u);
-        for (const auto &c : cases)
-            if (port == c.port)
-                return c.error;
-        return 0;
-    }, std::chrono::seconds(30));  // every port answers at once: start() never waits that long
+    PortIdentifier::Timing timing;
+    timing.refusal_wait = std::chrono::seconds(30);  // every port answers at once: start() never waits that long
+    PortIdentifier identifier(
+        [&](const std::string &port, uint32_t seconds) {
+            EXPECT_EQ(seconds, 3u);
+            for (const auto &c : cases)
+                if (port == c.port)
+                    return c.error;
+            return 0;
+        },
+        {}, timing);
     for (const auto &c : cases)
         EXPECT_EQ(identifier.start({c.port}, 3), c.error) << c.port;
     EXPECT_EQ(identifier.start({"ok0", "veth0"}, 3), EOPNOTSUPP);

@@ -27,8 +27,8 @@ run_checks() {
   sed 's/^/service: /' "$LOG"
 }
 
-# Checks of faults not mended yet (name prefixes): they fail as XFAIL.
-KNOWN_FAULTS="identify/0-answered identify/1-answered identify/one-after-another identify/never-busy"
+# Checks of faults not mended yet (name prefixes, none now): they fail as XFAIL.
+KNOWN_FAULTS=""
 
 # ---- helpers
 

@@ -29,6 +29,13 @@ std::string hex_word(uint16_t word)
     return text;
 }
 
+// A port that waited for its turn to blink and did not (answered 0 long before).
+void log_missed_identify(const std::string &ifname, int error)
+{
+    log_event(error == EBUSY ? ifname + " not identified: another program kept the kernel's port identification busy"
+                             : ifname + " not identified: " + std::strerror(error));
+}
+
 std::string serials_of(const std::vector<HostDevice> &devices)
 {
     std::string list;
@@ -40,7 +47,8 @@ std::string serials_of(const std::vector<HostDevice> &devices)
 }  // namespace
 
 HostBackend::HostBackend(HostSelection selection, PersistedState remembered, std::set<uint64_t> taken)
-    : selection_(std::move(selection)), remembered_(std::move(remembered)), taken_(std::move(taken))
+    : selection_(std::move(selection)), remembered_(std::move(remembered)), taken_(std::move(taken)),
+      identifier_(HostKernel::identify_port, log_missed_identify)
 {
 }
 

@@ -80,5 +80,5 @@ private:
     HostKernel kernel_;
     std::vector<HostDevice> devices_;
     bool can_write_ = false;
-    PortIdentifier identifier_{HostKernel::identify_port};
+    PortIdentifier identifier_;
 };

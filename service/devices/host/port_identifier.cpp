@@ -1,22 +1,38 @@
 #include "devices/host/port_identifier.h"
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <future>
+#include <optional>
 #include <thread>
 
 struct PortIdentifier::Run {
-    std::shared_future<int> result;
-    std::future<void> running;  // set as the thread begins the blink
+    std::string ifname;
+    std::promise<void> running;  // set as the thread begins
+    std::promise<int> answer;    // the first request's outcome: a refusal, or 0 (blinked, or waiting its turn)
+    std::future<void> runs = running.get_future();
+    std::future<int> answered = answer.get_future();
+    std::atomic<bool> finished{false};
     std::thread thread;
 };
 
-PortIdentifier::PortIdentifier(Blink blink, std::chrono::milliseconds refusal_wait)
-    : blink_(std::move(blink)), refusal_wait_(refusal_wait)
+PortIdentifier::PortIdentifier(Blink blink, Missed missed) : PortIdentifier(std::move(blink), std::move(missed), Timing{})
+{
+}
+
+PortIdentifier::PortIdentifier(Blink blink, Missed missed, Timing timing)
+    : blink_(std::move(blink)), missed_(std::move(missed)), timing_(timing)
 {
 }
 
 PortIdentifier::~PortIdentifier()
 {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    turn_.notify_all();
     for (auto &run : runs_)
         run->thread.join();
 }
@@ -24,11 +40,69 @@ PortIdentifier::~PortIdentifier()
 void PortIdentifier::reap()
 {
     runs_.remove_if([](const std::unique_ptr<Run> &run) {
-        if (run->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (!run->finished)
             return false;
         run->thread.join();
         return true;
     });
+}
+
+int PortIdentifier::attempt(const std::string &ifname, uint32_t seconds)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ++asking_;
+    }
+    const int error = blink_(ifname, seconds);
+    {
+        std::lock_guard lock(mutex_);
+        --asking_;
+    }
+    turn_.notify_all();
+    return error;
+}
+
+void PortIdentifier::run(Run &run, uint32_t seconds)
+{
+    run.running.set_value();
+    // Asked at once: a refusal of the port's own comes back now, and an idle
+    // kernel blinks it now.
+    int error = attempt(run.ifname, seconds);
+    std::unique_lock lock(mutex_);
+    if (error == EBUSY)
+        waiting_.push_back(&run);  // in line before it is answered, so a repeated request finds it
+    lock.unlock();
+    run.answer.set_value(error == EBUSY ? 0 : error);
+    if (error == EBUSY) {
+        lock.lock();
+        std::optional<std::chrono::steady_clock::time_point> first_turn;
+        for (;;) {
+            // Its turn: first in line, and nothing of ours in the kernel.
+            turn_.wait(lock, [&] { return stopping_ || (waiting_.front() == &run && asking_ == 0); });
+            const auto now = std::chrono::steady_clock::now();
+            if (!first_turn)
+                first_turn = now;
+            if (stopping_ || now - *first_turn >= timing_.give_up) {
+                error = stopping_ ? ECANCELED : EBUSY;
+                waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &run));
+                break;
+            }
+            waiting_.pop_front();
+            lock.unlock();
+            error = attempt(run.ifname, seconds);
+            lock.lock();
+            if (error != EBUSY)
+                break;
+            // Another program's blink: first in line still, ask again shortly.
+            waiting_.push_front(&run);
+            turn_.wait_for(lock, timing_.retry, [&] { return stopping_; });
+        }
+        lock.unlock();
+        turn_.notify_all();
+        if (error && error != ECANCELED && missed_)
+            missed_(run.ifname, error);
+    }
+    run.finished = true;
 }
 
 int PortIdentifier::start(const std::vector<std::string> &ifnames, uint32_t seconds)
@@ -36,27 +110,27 @@ int PortIdentifier::start(const std::vector<std::string> &ifnames, uint32_t seco
     reap();
     std::vector<Run *> started;
     for (const std::string &ifname : ifnames) {
+        {
+            std::lock_guard lock(mutex_);
+            if (std::any_of(waiting_.begin(), waiting_.end(), [&](const Run *run) { return run->ifname == ifname; }))
+                continue;  // it blinks when its turn comes
+        }
         auto run = std::make_unique<Run>();
-        auto running = std::make_shared<std::promise<void>>();
-        run->running = running->get_future();
-        std::packaged_task<int()> task([blink = blink_, ifname, seconds, running] {
-            running->set_value();
-            return blink(ifname, seconds);
-        });
-        run->result = task.get_future().share();
-        run->thread = std::thread(std::move(task));
+        run->ifname = ifname;
+        Run &entry = *run;
+        run->thread = std::thread([this, &entry, seconds] { this->run(entry, seconds); });
         started.push_back(run.get());
         runs_.push_back(std::move(run));
     }
     // The wait for a refusal starts once every thread runs, so a busy machine
     // that is slow to start them cannot turn a refusal into a success.
     for (Run *run : started)
-        run->running.wait();
-    const auto deadline = std::chrono::steady_clock::now() + refusal_wait_;
+        run->runs.wait();
+    const auto deadline = std::chrono::steady_clock::now() + timing_.refusal_wait;
     for (Run *run : started) {
-        if (run->result.wait_until(deadline) != std::future_status::ready)
-            continue;
-        if (const int error = run->result.get())
+        if (run->answered.wait_until(deadline) != std::future_status::ready)
+            continue;  // blinking
+        if (const int error = run->answered.get())
             return error;
     }
     return 0;
