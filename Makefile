@@ -30,9 +30,10 @@ programs: configure
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; no
+# benchmarks, whose figures mean nothing under the sanitizers.
 build-asan:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLION_SANITIZE=ON -DPELLION_WERROR=ON $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLION_SANITIZE=ON -DPELLION_WERROR=ON -DPELLION_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 fuzz: deps
