@@ -4,6 +4,7 @@
 
 #include "address_resolution.h"
 #include "cli_error.h"
+#include "tidewell/can_calls.h"
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
 #include "tidewell/interface_types.h"
@@ -178,23 +179,19 @@ void LibraryCalls::set_modes(uint16_t device, uint16_t interface_, uint16_t word
 
 CanSettings LibraryCalls::can_settings(uint16_t device, uint16_t interface_)
 {
-    Ttw_can_settings record{};
-    record.struct_size = sizeof record;
-    throw_cli_error_on_failure("tw_get_can_settings", tw_get_can_settings(device, interface_, &record));
-    return {record.bitrate, record.sample_point, record.data_bitrate, record.data_sample_point, record.restart_ms};
+    CanSettings settings;
+    throw_cli_error_on_failure("tw_get_can_settings", read_can_settings(device, interface_, settings));
+    return settings;
 }
 
 CanBusState LibraryCalls::can_bus_state(uint16_t device, uint16_t interface_)
 {
-    Ttw_can_bus_state record{};
-    record.struct_size = sizeof record;
-    throw_cli_error_on_failure("tw_get_can_bus_state", tw_get_can_bus_state(device, interface_, &record));
-    return {record.state, record.tx_errors, record.rx_errors};
+    CanBusState state;
+    throw_cli_error_on_failure("tw_get_can_bus_state", read_can_bus_state(device, interface_, state));
+    return state;
 }
 
 void LibraryCalls::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings)
 {
-    const Ttw_can_settings record{sizeof record,          settings.bitrate,    settings.sample_point,
-                                  settings.data_bitrate,  settings.data_sample_point, settings.restart_ms};
-    throw_cli_error_on_failure("tw_set_can_settings", tw_set_can_settings(device, interface_, &record));
+    throw_cli_error_on_failure("tw_set_can_settings", write_can_settings(device, interface_, settings));
 }
