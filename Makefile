@@ -30,14 +30,21 @@ programs: configure
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; no
-# benchmarks, whose figures mean nothing under the sanitizers.
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, built
+# with clang, so that both compilers build every file on each run (and the
+# fuzz targets link with libFuzzer from this build); no benchmarks, whose
+# figures mean nothing under the sanitizers.
+ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPELLION_SANITIZE=ON -DPELLION_WERROR=ON \
+	-DPELLION_BENCH=OFF $(CMAKE_ARGS)
+
 build-asan:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELLION_SANITIZE=ON -DPELLION_WERROR=ON -DPELLION_BENCH=OFF $(CMAKE_ARGS)
+	$(ASAN_CONFIGURE)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 fuzz: deps
-	scripts/fuzz.sh
+	$(ASAN_CONFIGURE)
+	ASAN_BUILD=$(ASAN_BUILD) scripts/fuzz.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD)

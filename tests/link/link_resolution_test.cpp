@@ -145,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinkResolutionTable, ::testing::ValuesIn(kCases)
 
 TEST(LinkResolution, TieBreakerDecidesWhoLeadsBetweenEqualEnds)
 {
-    const uint16_t free_word = AN | M1000 | L | F;
-    auto a_role = [free_word](LinkEnd a, LinkEnd b) {
+    constexpr uint16_t free_word = AN | M1000 | L | F;
+    auto a_role = [](LinkEnd a, LinkEnd b) {
         a.type = b.type = T1;
         a.configured_mode = b.configured_mode = free_word;
         return resolve_link(a, b).running_mode_a & (L | F);
