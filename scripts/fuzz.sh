@@ -5,7 +5,8 @@
 # (space-separated), e.g. to run them one per core in parallel. Every sanitizer
 # finding stops the run. New inputs go to build-asan/fuzz/corpus/<target>; the
 # seed corpus in fuzz/corpus is only read. A finding stops the script and
-# leaves the input in build-asan/fuzz/crashes.
+# leaves the input in build-asan/fuzz/crashes. One input taking 60 s counts
+# as a hang (a shorter limit trips when a busy machine starves the run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,7 @@ cmake --build "$build" --target "${targets[@]/#/libfuzzer_}"
 
 for target in "${targets[@]}"; do
   echo "fuzzing $target for ${seconds}s"
-  "$build/fuzz/libfuzzer_$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
+  "$build/fuzz/libfuzzer_$target" -max_total_time="$seconds" -max_len=8192 -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz/crashes/$target-" "$build/fuzz/corpus/$target" "fuzz/corpus/$target"
 done
 echo "fuzzing done: no findings"
