@@ -8,6 +8,7 @@
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
 #include "tidewell/interface_types.h"
+#include "tidewell/name_rules.h"
 #include "tidewell/qstring_utf8.h"
 
 namespace {
@@ -55,14 +56,15 @@ std::string LibraryCalls::device_name(uint16_t device)
 {
     QString name;
     throw_cli_error_on_failure("tw_get_device_name", tw_get_device_name_string(device, name));
-    return utf8_of(name);
+    // Whatever a service sends, no control byte reaches the terminal.
+    return printable_name(utf8_of(name));
 }
 
 std::string LibraryCalls::interface_name(uint16_t device, uint16_t interface_)
 {
     QString name;
     throw_cli_error_on_failure("tw_get_interface_name", tw_get_interface_name_string(device, interface_, name));
-    return utf8_of(name);
+    return printable_name(utf8_of(name));
 }
 
 uint64_t LibraryCalls::serial_number(uint16_t device)

@@ -39,6 +39,27 @@ TEST(NameRules, Table)
         EXPECT_EQ(check_name(c.name), c.expected) << c.what;
 }
 
+TEST(NameRules, PrintableNamesReplaceWhatATerminalWouldObey)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char *what;
+        std::string raw;
+        std::string shown;
+    } cases[] = {
+        {"plain and non-ASCII stay", "Pr\xC3\xBC" "fstand", "Pr\xC3\xBC" "fstand"},
+        {"escape sequence", "eth\x1b[31m", "eth" + replacement + "[31m"},
+        {"bell, DEL and C1", "a\x07" "b\x7F" "c\xC2\x9B", "a" + replacement + "b" + replacement + "c" + replacement},
+        {"invalid bytes, one each", "x\xFF\xFE", "x" + replacement + replacement},
+        {"cut-off sequence is one", "x\xE2\x82", "x" + replacement},
+        {"empty stays empty", "", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(printable_name(c.raw), c.shown) << c.what;
+        EXPECT_EQ(printable_name(c.shown), c.shown) << c.what << ": printable text is its own image";
+    }
+}
+
 TEST(ModeRules, Table)
 {
     constexpr uint16_t aneg = TW_ETH_LINK_MODE_ANEG, full = TW_ETH_LINK_MODE_DUPLEX_FULL;

@@ -27,3 +27,18 @@ Ttw_status check_name(std::string_view name)
     }
     return TW_STATUS_SUCCESS;
 }
+
+std::string printable_name(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const Utf8Step step = next_utf8(text, i);
+        if (step.valid && !is_control(step.code_point))
+            shown.append(text.substr(i, step.length));
+        else
+            shown.append("\xEF\xBF\xBD");  // U+FFFD
+        i += step.length;
+    }
+    return shown;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "tidewell/types.h"
@@ -14,3 +15,9 @@ inline constexpr size_t kMaxNameBytes = 63;
 // TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT (above 63 bytes) or
 // TW_STATUS_INVALID_UTF8 (malformed, overlong or surrogate sequences).
 Ttw_status check_name(std::string_view name);
+
+// Text from outside (the kernel's interface names and aliases) as the system
+// shows it: every ill-formed UTF-8 sequence (as next_utf8 reads it) and every
+// control character becomes U+FFFD; the rest stays. The length is kept as it
+// comes (each replaced character takes 3 bytes).
+std::string printable_name(std::string_view text);
