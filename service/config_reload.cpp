@@ -7,6 +7,7 @@
 #include "state/persisted_state.h"
 #include "base/service_log.h"
 #include "server/service_server.h"
+#include "devices/host/host_backend.h"
 #include "devices/simulated_backend.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string missing_from(const std::set<uint64_t> &a, const std::set<uint64_t> &
 }  // namespace
 
 void reload_config(const std::string &config_path, const PersistedState &remembered, SimulatedBackend &backend,
-                   ServiceServer &server)
+                   ServiceServer &server, HostBackend *host)
 {
     if (config_path.empty()) {
         log_event("SIGHUP: the demo set is built in; nothing to reload");
@@ -52,6 +53,12 @@ void reload_config(const std::string &config_path, const PersistedState &remembe
     log_event("reloaded " + config_path + ": serving " + std::to_string(config.devices.size()) +
               " devices (appeared: " + missing_from(after, before) + "; vanished: " + missing_from(before, after) +
               ")");
+    const HostSelection unchanged = host ? host->selection() : HostSelection{};
+    if (config.host.value_or(HostSelection{}) != unchanged || (config.host.has_value() != (host != nullptr)))
+        log_event("the [host] table of " + config_path +
+                  " changed; host interfaces are chosen at start: restart the service for it to take effect");
     backend.replace_devices(std::move(config.devices));
     server.set_faults(std::move(config.faults));
+    if (host)
+        host->replace_taken(after);
 }

@@ -93,9 +93,6 @@ int main(int argc, char **argv)
     }
 
     SimulatedBackend backend(std::move(devices));
-    log_event("serving " + std::to_string(backend.devices().size()) + " devices from " +
-              (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
-              options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
     // Host interfaces come after the configured devices, in one list.
     std::optional<HostBackend> host;
     std::optional<CombinedBackend> combined;
@@ -111,6 +108,11 @@ int main(int argc, char **argv)
         }
         served = &combined.emplace(backend, *host);
     }
+    const size_t host_count = host ? host->device_count() : 0;
+    log_event("serving " + std::to_string(backend.devices().size() + host_count) + " devices (" +
+              std::to_string(host_count) + " of the host) from " +
+              (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
+              options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
     std::optional<StateWriter> writer;
     try {
         writer.emplace(store.path());
@@ -125,7 +127,7 @@ int main(int argc, char **argv)
     if (!config.faults.empty())
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);
-    server.on_hangup = [&] { reload_config(options.config_path, commits.served_state(), backend, server); };
+    server.on_hangup = [&] { reload_config(options.config_path, commits.served_state(), backend, server, host ? &*host : nullptr); };
     server.run();
     log_event("stopped");
     return 0;

@@ -26,6 +26,18 @@ std::vector<std::string> read_patterns(const toml::table &table, std::string_vie
     return patterns;
 }
 
+// A literal name (no glob characters) that a pattern of `patterns` matches.
+bool overlaps(const std::vector<std::string> &patterns, const std::vector<std::string> &others)
+{
+    for (const std::string &pattern : others) {
+        const bool literal = pattern.find_first_of("*?[") == std::string::npos;
+        if (std::find(patterns.begin(), patterns.end(), pattern) != patterns.end() ||
+            (literal && name_matches(patterns, pattern)))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HostSelection parse_host_config(const toml::node &host)
@@ -35,7 +47,9 @@ HostSelection parse_host_config(const toml::node &host)
         fail_at(host, "\"host\" must be a table ([host])");
     reject_unknown_keys(*table, {"interfaces", "group"}, "[host]");
     HostSelection selection;
-    selection.interfaces = read_patterns(*table, "[host]");
+    // A group lists its own interfaces: [host] interfaces may then be left out.
+    if (table->get("interfaces") || !table->get("group"))
+        selection.interfaces = read_patterns(*table, "[host]");
     if (const toml::node *groups = table->get("group")) {
         const auto *array = groups->as_array();
         if (!array || !array->is_array_of_tables())
@@ -46,9 +60,18 @@ HostSelection parse_host_config(const toml::node &host)
             const toml::node *name = group.get("name");
             if (!name || !name->as_string())
                 fail_at(group, "a host group needs a \"name\" string");
-            if (check_name(name->as_string()->get()) != TW_STATUS_SUCCESS)
+            const std::string &text = name->as_string()->get();
+            if (check_name(text) != TW_STATUS_SUCCESS)
                 fail_at(*name, "a host group's \"name\" must be 1 to 63 bytes without control characters");
-            selection.groups.push_back({name->as_string()->get(), read_patterns(group, "a host group")});
+            HostGroup read{text, read_patterns(group, "a host group")};
+            for (const HostGroup &earlier : selection.groups) {
+                if (earlier.name == text)
+                    fail_at(*name, "two host groups are named \"" + text + "\"");
+                if (overlaps(earlier.interfaces, read.interfaces) || overlaps(read.interfaces, earlier.interfaces))
+                    fail_at(group, "host groups \"" + earlier.name + "\" and \"" + text +
+                                       "\" name the same interface; an interface joins one group");
+            }
+            selection.groups.push_back(std::move(read));
         }
     }
     return selection;

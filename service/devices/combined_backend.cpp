@@ -76,3 +76,16 @@ void CombinedBackend::restore(const StateChange &change)
     first_.restore(change);
     second_.restore(change);
 }
+
+Ttw_status CombinedBackend::interface_listing(uint16_t device, uint64_t &listing)
+{
+    ROUTE(interface_listing(index, listing));
+}
+
+Ttw_status CombinedBackend::complete(const AppliedChange &applied)
+{
+    // Each backend carries out only its own changes and passes the others.
+    if (const Ttw_status status = first_.complete(applied))
+        return status;
+    return second_.complete(applied);
+}

@@ -34,6 +34,8 @@ public:
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
     // Changes are addressed by serial number: each backend skips the ones not its own.
     void restore(const StateChange &change) override;
+    Ttw_status interface_listing(uint16_t device, uint64_t &listing) override;
+    Ttw_status complete(const AppliedChange &applied) override;
 
 private:
     // Makes the call on the backend that holds `device`, with its own index.

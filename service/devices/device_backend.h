@@ -47,4 +47,21 @@ public:
     // Puts back a value served before (the undo of a change that could not be
     // made durable). A device or interface that is gone is skipped.
     virtual void restore(const StateChange &change) = 0;
+
+    // A number that changes whenever the device's interfaces change (which
+    // interface sits at which index): a client's interface indices hold only
+    // while it is what the client's scan saw. 0 for devices whose interfaces
+    // stay as configured.
+    virtual Ttw_status interface_listing(uint16_t device, uint64_t &listing)
+    {
+        uint16_t count = 0;
+        listing = 0;
+        return num_interfaces(device, count);
+    }
+    // Called once `applied` is durable. A backend that reaches its devices
+    // only then (the host's kernel, so that a crash never leaves a device
+    // ahead of the state file) carries the change out now; a refusal is
+    // answered to the client and the file is put back. The others did it in
+    // the set call already.
+    virtual Ttw_status complete(const AppliedChange &) { return TW_STATUS_SUCCESS; }
 };

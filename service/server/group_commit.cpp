@@ -46,14 +46,31 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
         log_event("state file " + store_.path() + " written, but: " + outcome.problem);
 
     std::vector<Answer> answers;
-    for (const Pending &pending : writing_) {
-        const AppliedChange &applied = pending.applied;
+    std::vector<Pending> put_back;
+    for (auto pending = writing_.begin(); pending != writing_.end(); ++pending) {
+        const AppliedChange &applied = pending->applied;
         const auto entry = find_touched(applied.change);
-        if (outcome.written) {
-            log_event(applied.description);
-            entry->durable = applied.change;
-        } else {
+        Ttw_status status = pending->refused.value_or(TW_STATUS_SUCCESS);
+        if (!outcome.written) {
             log_event(applied.description + " refused: " + outcome.problem);
+            if (!pending->refused)
+                status = TW_STATUS_OPERATION_FAILED;
+        } else if (!pending->refused) {
+            status = backend_.complete(applied);
+            const bool superseded = std::any_of(pending + 1, writing_.end(), [&](const Pending &later) {
+                return later.applied.change.same_target(applied.change);
+            });
+            if (status != TW_STATUS_SUCCESS && !superseded) {
+                // The file holds a value the device does not: the next write
+                // puts the file's previous value back, and only then is the
+                // client told. The change stays pending until then.
+                put_back.push_back({{entry->durable, entry->durable, applied.description, {}}, pending->waiter, status});
+                continue;
+            }
+            if (status == TW_STATUS_SUCCESS) {
+                log_event(applied.description);
+                entry->durable = applied.change;
+            }
         }
         // The last pending change gone: the value served is now the file's,
         // or is made the file's again.
@@ -62,10 +79,12 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
                 backend_.restore(entry->durable);
             touched_.erase(entry);
         }
-        const Ttw_status status = outcome.written ? TW_STATUS_SUCCESS : TW_STATUS_OPERATION_FAILED;
-        answers.push_back({pending.waiter, status});
+        answers.push_back({pending->waiter, status});
     }
     writing_.clear();
+    // Before the changes that wait: a later change of the same value wins.
+    waiting_.insert(waiting_.begin(), std::make_move_iterator(put_back.begin()),
+                    std::make_move_iterator(put_back.end()));
     if (!waiting_.empty())
         start_write();
     return answers;

@@ -1,6 +1,9 @@
 // The write path, the same for every device backend: the backend carries a
 // change out at once (readers see it from then on), the state writer makes it
-// durable, and only then is its client answered.
+// durable, and only then is its client answered. A backend whose devices must
+// never run ahead of the file (the host's kernel) carries the change out once
+// it is durable instead (DeviceBackend::complete); if the device refuses it
+// then, the file is put back before that client hears the refusal.
 //
 // Group commit: one write of the state file runs at a time; every change that
 // arrives meanwhile waits, and the next write takes all of them together. A
@@ -10,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "devices/device_backend.h"
@@ -47,6 +51,9 @@ private:
     struct Pending {
         AppliedChange applied;
         Waiter waiter;
+        // Set for the write that puts the file back after the device refused
+        // a durable change: the refusal its waiter hears once that is written.
+        std::optional<Ttw_status> refused = std::nullopt;
     };
     // A value with changes not yet durable: what the file holds for it, and
     // how many of those changes are still pending.

@@ -5,9 +5,12 @@ Ttw_status ScanSnapshot::scan_for_devices(uint16_t &count)
     if (const Ttw_status status = devices_.scan_for_devices(count))
         return status;
     serials_.assign(count, 0);
+    listings_.assign(count, 0);
     last_found_.resize(count);
     for (uint16_t d = 0; d < count; ++d) {
         if (const Ttw_status status = devices_.serial_number(d, serials_[d]))
+            return status;
+        if (const Ttw_status status = devices_.interface_listing(d, listings_[d]))
             return status;
         last_found_[d] = d;
     }
@@ -54,7 +57,7 @@ Ttw_status ScanSnapshot::device_name(uint16_t device, std::string &name)
 
 Ttw_status ScanSnapshot::interface_name(uint16_t device, uint16_t interface_, std::string &name)
 {
-    return forward(device, [&](uint16_t index) { return devices_.interface_name(index, interface_, name); });
+    return forward_to_interface(device, [&](uint16_t index) { return devices_.interface_name(index, interface_, name); });
 }
 
 Ttw_status ScanSnapshot::firmware_version(uint16_t device, std::string &version)
@@ -70,7 +73,7 @@ Ttw_status ScanSnapshot::set_device_name(uint16_t device, const std::string &nam
 Ttw_status ScanSnapshot::set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
                                             AppliedChange &applied)
 {
-    return forward(device,
+    return forward_to_interface(device,
                    [&](uint16_t index) { return devices_.set_interface_name(index, interface_, name, applied); });
 }
 
@@ -91,36 +94,36 @@ Ttw_status ScanSnapshot::hardware_ean(uint16_t device, uint64_t &ean)
 
 Ttw_status ScanSnapshot::interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status)
 {
-    return forward(device, [&](uint16_t index) { return devices_.interface_status(index, interface_, status); });
+    return forward_to_interface(device, [&](uint16_t index) { return devices_.interface_status(index, interface_, status); });
 }
 
 Ttw_status ScanSnapshot::eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode)
 {
-    return forward(device, [&](uint16_t index) { return devices_.eth_interface_mode(index, interface_, mode); });
+    return forward_to_interface(device, [&](uint16_t index) { return devices_.eth_interface_mode(index, interface_, mode); });
 }
 
 Ttw_status ScanSnapshot::set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
                                                 AppliedChange &applied)
 {
-    return forward(device,
+    return forward_to_interface(device,
                    [&](uint16_t index) { return devices_.set_eth_interface_mode(index, interface_, mode, applied); });
 }
 
 Ttw_status ScanSnapshot::can_settings(uint16_t device, uint16_t interface_, CanSettings &settings)
 {
-    return forward(device, [&](uint16_t index) { return devices_.can_settings(index, interface_, settings); });
+    return forward_to_interface(device, [&](uint16_t index) { return devices_.can_settings(index, interface_, settings); });
 }
 
 Ttw_status ScanSnapshot::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
                                           AppliedChange &applied)
 {
-    return forward(device,
+    return forward_to_interface(device,
                    [&](uint16_t index) { return devices_.set_can_settings(index, interface_, settings, applied); });
 }
 
 Ttw_status ScanSnapshot::can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state)
 {
-    return forward(device, [&](uint16_t index) { return devices_.can_bus_state(index, interface_, state); });
+    return forward_to_interface(device, [&](uint16_t index) { return devices_.can_bus_state(index, interface_, state); });
 }
 
 Ttw_status ScanSnapshot::identify_device(uint16_t device)
@@ -130,7 +133,7 @@ Ttw_status ScanSnapshot::identify_device(uint16_t device)
 
 Ttw_status ScanSnapshot::identify_interface(uint16_t device, uint16_t interface_)
 {
-    return forward(device, [&](uint16_t index) { return devices_.identify_interface(index, interface_); });
+    return forward_to_interface(device, [&](uint16_t index) { return devices_.identify_interface(index, interface_); });
 }
 
 void ScanSnapshot::restore(const StateChange &change)

@@ -53,9 +53,24 @@ private:
             return status;
         return call(index);
     }
+    // The same for a call that names an interface: only while the device's
+    // interfaces are the ones the client's scan saw.
+    template <typename Call>
+    Ttw_status forward_to_interface(uint16_t device, Call call)
+    {
+        uint16_t index = 0;
+        if (const Ttw_status status = current_index(device, index))
+            return status;
+        uint64_t listing = 0;
+        if (scanned_ && devices_.interface_listing(index, listing) == TW_STATUS_SUCCESS &&
+            listing != listings_[device])
+            return TW_STATUS_UNKNOWN_INTERFACE;
+        return call(index);
+    }
 
     DeviceBackend &devices_;
     bool scanned_ = false;
     std::vector<uint64_t> serials_;     // by the client's index
     std::vector<uint16_t> last_found_;  // where each was last found: usually still there
+    std::vector<uint64_t> listings_;    // each device's interfaces as scanned
 };

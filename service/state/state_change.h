@@ -30,4 +30,7 @@ struct AppliedChange {
     StateChange change;
     StateChange undo;
     std::string description;
+    // The backend's own handle on what it changes (the host: the interface's
+    // index and name), checked again when the change is carried out.
+    std::string target = {};
 };

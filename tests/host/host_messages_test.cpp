@@ -179,9 +179,17 @@ const WordCase kWordCases[] = {
     {"base-t aneg 1000 forced leader", TW_INTERFACE_T, kBaseTModes, MASTER_SLAVE_CFG_MASTER_PREFERRED,
      kAneg | k1000 | kFull | kLeader, TW_STATUS_SUCCESS, true, bits({ETHTOOL_LINK_MODE_1000baseT_Full_BIT}), 0, 0,
      MASTER_SLAVE_CFG_MASTER_FORCE, kAneg | k1000 | kFull | kLeader},
-    {"base-t without named modes goes to the kernel", TW_INTERFACE_T, {}, 0, kAneg | k100 | kFull | kLeader,
-     TW_STATUS_SUCCESS, true, bits({ETHTOOL_LINK_MODE_100baseT_Full_BIT}), 0, 0, std::nullopt,
-     kAneg | k100 | kFull | kLeader | kFollower},
+    {"base-t naming no modes takes no aneg word", TW_INTERFACE_T, {}, 0, kAneg | k100 | kFull | kLeader,
+     TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false, {}, 0, 0, std::nullopt, 0},
+    {"base-t naming no modes takes no fixed word", TW_INTERFACE_T, {}, 0, k100 | kFull | kLeader,
+     TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false, {}, 0, 0, std::nullopt, 0},
+    {"t1 fixed speed the phy lacks", TW_INTERFACE_T1, bits({ETHTOOL_LINK_MODE_100baseT1_Full_BIT}),
+     MASTER_SLAVE_CFG_SLAVE_PREFERRED, k1000 | kFull | kLeader, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false,
+     {}, 0, 0, std::nullopt, 0},
+    {"t1s fixed full on a half-duplex-only port", TW_INTERFACE_T1S, bits({kernel::kLinkMode10baseT1SP2mpHalf}), 0,
+     k10 | kFull | kLeader, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false, {}, 0, 0, std::nullopt, 0},
+    {"t1 role reported unknown is written", TW_INTERFACE_T1, kT1Modes, MASTER_SLAVE_CFG_UNKNOWN, k100 | kFull | kLeader,
+     TW_STATUS_SUCCESS, false, {}, 100, DUPLEX_FULL, MASTER_SLAVE_CFG_MASTER_FORCE, k100 | kFull | kLeader},
     {"base-t fixed 100 half", TW_INTERFACE_T, kBaseTModes, 0, k100 | kHalf | kFollower, TW_STATUS_SUCCESS, false, {},
      100, DUPLEX_HALF, std::nullopt, k100 | kHalf | kLeader | kFollower},
     {"unnamed bit", TW_INTERFACE_T1, kT1Modes, 0, kAneg | k100 | kLeader | 0x8000, TW_STATUS_INVALID_ARGUMENT, false, {}, 0, 0, std::nullopt, 0},
@@ -260,6 +268,22 @@ TEST(WordToRequest, RestoringPutsTheOldSettingsBack)
     EXPECT_TRUE(request_taken(restore, before));
     EXPECT_FALSE(restore.advertise_mask[ETHTOOL_LINK_MODE_Pause_BIT]);
     EXPECT_EQ(restore.leader_config, MASTER_SLAVE_CFG_MASTER_PREFERRED);
+
+    // Fixed settings come back with the advertised modes the write changed,
+    // and a role the kernel calls unknown is left alone.
+    before.autoneg = false;
+    before.advertised = bits({ETHTOOL_LINK_MODE_100baseT1_Full_BIT});
+    before.speed = 100;
+    before.duplex = DUPLEX_FULL;
+    before.leader_config = MASTER_SLAVE_CFG_UNKNOWN;
+    const auto sent = parse_linkmodes(build_linkmodes_set(30, 7, request_restoring(TW_INTERFACE_T1, before)));
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(sent->autoneg);
+    EXPECT_EQ(sent->speed, 100u);
+    EXPECT_EQ(sent->duplex, DUPLEX_FULL);
+    EXPECT_EQ(sent->advertised, before.advertised);
+    EXPECT_EQ(sent->supported, kT1Modes);  // the mask: the medium's modes
+    EXPECT_EQ(sent->leader_config, MASTER_SLAVE_CFG_UNSUPPORTED);
 }
 
 // A real driver reports a fixed mode's speed and duplex only while the link is
@@ -690,6 +714,12 @@ TEST(KernelReplies, LinkMessagesCarryNamesAddressesAndParent)
     HostLink tunnel = *link;
     tunnel.hardware_type = ARPHRD_NONE;
     EXPECT_FALSE(interface_type_of(tunnel, nullptr, type));
+    // 10BASE-T1L alone has no type of its own: not served (never BASE-T).
+    modes.supported = bits({ETHTOOL_LINK_MODE_10baseT1L_Full_BIT, ETHTOOL_LINK_MODE_Autoneg_BIT});
+    EXPECT_FALSE(interface_type_of(*link, &modes, type));
+    modes.supported |= kT1Modes;
+    EXPECT_TRUE(interface_type_of(*link, &modes, type));
+    EXPECT_EQ(type, TW_INTERFACE_T1);
 }
 
 TEST(KernelReplies, AliasWriteCarriesTheNameWithoutTerminator)
@@ -834,6 +864,12 @@ interfaces = ["sw-*"]
     EXPECT_EQ(config.host->interfaces, (std::vector<std::string>{"t1-*", "can0"}));
     ASSERT_EQ(config.host->groups.size(), 1u);
     EXPECT_EQ(config.host->groups[0], (HostGroup{"Bench switch", {"sw-*"}}));
+    // A group's patterns list its interfaces: [host] interfaces may be left out.
+    const ConfigResult groups_only = parse_config("[[host.group]]\nname = \"G\"\ninterfaces = [\"g*\"]\n", "g.toml");
+    ASSERT_TRUE(groups_only.ok()) << groups_only.error;
+    EXPECT_TRUE(groups_only.host->interfaces.empty());
+    EXPECT_TRUE(is_listed(*groups_only.host, "g1", {}));
+    EXPECT_FALSE(is_listed(*groups_only.host, "h1", {}));
     EXPECT_FALSE(parse_config("[[device]]\nname = \"a\"\nserial = 1\nfirmware_version = \"1\"\nfirmware_ean = 0\n"
                               "hardware_ean = 0\n",
                               "x.toml")
@@ -852,6 +888,12 @@ TEST(HostConfig, ErrorsNameTheLine)
         {"[host]\ninterfaces = []\nname = \"x\"\n", "host.toml:3: unknown key \"name\" in [host]"},
         {"[host]\ninterfaces = [\"a\"]\n[[host.group]]\ninterfaces = [\"b\"]\n", "host.toml:3: a host group needs a \"name\""},
         {"host = 1\n", "host.toml:1: \"host\" must be a table"},
+        {"[[host.group]]\nname = \"A\"\ninterfaces = [\"a*\"]\n[[host.group]]\nname = \"A\"\ninterfaces = [\"b*\"]\n",
+         "host.toml:5: two host groups are named \"A\""},
+        {"[[host.group]]\nname = \"A\"\ninterfaces = [\"sw-*\"]\n[[host.group]]\nname = \"B\"\ninterfaces = [\"sw-*\"]\n",
+         "host.toml:4: host groups \"A\" and \"B\" name the same interface"},
+        {"[[host.group]]\nname = \"A\"\ninterfaces = [\"sw-1\"]\n[[host.group]]\nname = \"B\"\ninterfaces = [\"sw-*\"]\n",
+         "host.toml:4: host groups \"A\" and \"B\" name the same interface"},
     };
     for (const auto &c : cases) {
         const ConfigResult config = parse_config(c.text, "host.toml");

@@ -3,11 +3,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <stdexcept>
 
 #include <libmnl/libmnl.h>
+#include <linux/ethtool.h>
 #include <linux/if.h>
+#include <linux/if_tun.h>
+#include <linux/sockios.h>
 #include <linux/if_link.h>
 #include <linux/rtnetlink.h>
 #include <linux/veth.h>
@@ -60,9 +67,10 @@ std::string enter()
     return why;
 }
 
-void create_veth(const std::string &name, const std::string &peer)
+void create_veth(const std::string &name, const std::string &peer, uint32_t index)
 {
     Message message(RTM_NEWLINK, NLM_F_CREATE | NLM_F_EXCL);
+    message.info->ifi_index = static_cast<int>(index);
     mnl_attr_put_strz(message.header, IFLA_IFNAME, name.c_str());
     nlattr *info = mnl_attr_nest_start(message.header, IFLA_LINKINFO);
     mnl_attr_put_strz(message.header, IFLA_INFO_KIND, "veth");
@@ -75,6 +83,62 @@ void create_veth(const std::string &name, const std::string &peer)
     mnl_attr_nest_end(message.header, data);
     mnl_attr_nest_end(message.header, info);
     send(message.done(), "create veth " + name);
+}
+
+void create_tap(const std::string &name)
+{
+    const int fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("/dev/net/tun: " + std::string(std::strerror(errno)));
+    ifreq request{};
+    request.ifr_flags = IFF_TAP | IFF_NO_PI;
+    std::strncpy(request.ifr_name, name.c_str(), IFNAMSIZ - 1);
+    const bool made = ::ioctl(fd, TUNSETIFF, &request) == 0 && ::ioctl(fd, TUNSETPERSIST, 1) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!made)
+        throw std::runtime_error("create tap " + name + ": " + std::strerror(error));
+}
+
+void set_link_settings(const std::string &name, const LinkSettings &settings)
+{
+    // The kernel's masks follow the record: a number of 32-bit words it
+    // names when asked with none, for supported, advertised and partner's.
+    alignas(ethtool_link_settings) uint8_t bytes[sizeof(ethtool_link_settings) + 3 * 127 * 4] = {};
+    auto *base = reinterpret_cast<ethtool_link_settings *>(bytes);
+    auto *masks = reinterpret_cast<uint32_t *>(bytes + sizeof(ethtool_link_settings));
+    ifreq request{};
+    std::strncpy(request.ifr_name, name.c_str(), IFNAMSIZ - 1);
+    request.ifr_data = reinterpret_cast<char *>(bytes);
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    base->cmd = ETHTOOL_GLINKSETTINGS;
+    int words = 0;
+    if (::ioctl(fd, SIOCETHTOOL, &request) == 0 && base->link_mode_masks_nwords < 0) {
+        words = -base->link_mode_masks_nwords;
+        base->cmd = ETHTOOL_GLINKSETTINGS;
+        base->link_mode_masks_nwords = static_cast<int8_t>(words);
+        if (::ioctl(fd, SIOCETHTOOL, &request) != 0)
+            words = 0;
+    }
+    if (words == 0) {
+        const int error = errno;
+        ::close(fd);
+        throw std::runtime_error("read link settings of " + name + ": " + std::strerror(error));
+    }
+    std::memset(masks, 0, 3 * 127 * 4);
+    for (unsigned bit : settings.supported)
+        masks[bit / 32] |= 1u << (bit % 32);
+    for (unsigned bit : settings.advertising)
+        masks[words + bit / 32] |= 1u << (bit % 32);
+    base->cmd = ETHTOOL_SLINKSETTINGS;
+    base->autoneg = settings.autoneg ? AUTONEG_ENABLE : AUTONEG_DISABLE;
+    base->speed = settings.speed;
+    base->duplex = settings.duplex;
+    const bool set = ::ioctl(fd, SIOCETHTOOL, &request) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!set)
+        throw std::runtime_error("set link settings of " + name + ": " + std::strerror(error));
 }
 
 void set_up(const std::string &name, bool up)

@@ -121,13 +121,14 @@ NetlinkMessage build_linkmodes_set(uint16_t family, uint32_t ifindex, const Link
     NetlinkBuilder message = genl_message(family, ETHTOOL_MSG_LINKMODES_SET, NLM_F_REQUEST | NLM_F_ACK);
     put_ethtool_header(message, ETHTOOL_A_LINKMODES_HEADER, ifindex);
     message.put_u8(ETHTOOL_A_LINKMODES_AUTONEG, request.autoneg ? AUTONEG_ENABLE : AUTONEG_DISABLE);
-    if (request.autoneg) {
+    if (request.advertise_mask.any()) {
         const size_t ours = message.begin_nest(ETHTOOL_A_LINKMODES_OURS);
         message.put_u32(ETHTOOL_A_BITSET_SIZE, static_cast<uint32_t>(LinkModeBits().size()));
         put_words(message, ETHTOOL_A_BITSET_VALUE, request.advertise & request.advertise_mask);
         put_words(message, ETHTOOL_A_BITSET_MASK, request.advertise_mask);
         message.end_nest(ours);
-    } else {
+    }
+    if (!request.autoneg) {
         message.put_u32(ETHTOOL_A_LINKMODES_SPEED, request.speed);
         message.put_u8(ETHTOOL_A_LINKMODES_DUPLEX, request.duplex);
     }

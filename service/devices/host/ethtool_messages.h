@@ -25,9 +25,11 @@ struct LinkModesInfo {
     bool operator==(const LinkModesInfo &) const = default;
 };
 
-// One LINKMODES_SET: auto-negotiation with the bits of `advertise` inside
-// `advertise_mask` (other advertised bits, such as pause, stay), or a fixed
-// speed and duplex; the leader/follower configuration when there is one.
+// One LINKMODES_SET: auto-negotiation, or a fixed speed and duplex; the
+// advertised bits of `advertise` inside `advertise_mask` whenever the mask
+// names any (other advertised bits, such as pause, stay), so a fixed write
+// that puts settings back restores them too; the leader/follower
+// configuration when there is one.
 struct LinkModesRequest {
     bool autoneg = false;
     LinkModeBits advertise;

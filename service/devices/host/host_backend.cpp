@@ -12,6 +12,7 @@
 #include "devices/host/privileges.h"
 #include "devices/indexed_lookup.h"
 #include "base/service_log.h"
+#include "devices/host/host_selection.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
@@ -36,11 +37,38 @@ void log_missed_identify(const std::string &ifname, int error)
                              : ifname + " not identified: " + std::strerror(error));
 }
 
+// How a change names the interface it is meant for: "index/name" (names hold no '/').
+std::string target_of(const HostLink &link)
+{
+    return std::to_string(link.index) + "/" + link.name;
+}
+
+// A kernel string as a name leaves the service: printable (printable_name),
+// and cut to a name's length at a character's start.
+std::string shown(std::string_view raw)
+{
+    std::string text = printable_name(raw);
+    if (text.size() > kMaxNameBytes) {
+        size_t end = kMaxNameBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text.resize(end);
+    }
+    return text;
+}
+
+// The name an interface is served under: its alias, else its name.
+std::string shown_name(const HostLink &link)
+{
+    const std::string alias = shown(link.alias);
+    return alias.empty() || check_name(alias) != TW_STATUS_SUCCESS ? shown(link.name) : alias;
+}
+
 std::string serials_of(const std::vector<HostDevice> &devices)
 {
     std::string list;
     for (const HostDevice &device : devices)
-        list += (list.empty() ? "" : ", ") + std::to_string(device.serial) + " (" + device.default_name + ")";
+        list += (list.empty() ? "" : ", ") + std::to_string(device.serial) + " (" + shown(device.default_name) + ")";
     return list.empty() ? "none" : list;
 }
 
@@ -59,23 +87,105 @@ bool HostBackend::start(std::string &error)
         error = "host interfaces: cannot open the " + what + ": " + std::strerror(code);
         return false;
     }
-    can_write_ = can_administer_network();
+    const std::string refusal = network_administration_refusal();
+    can_write_ = refusal.empty();
     log_event(can_write_ ? "host interfaces: CAP_NET_ADMIN held, changes reach the kernel"
-                         : "host interfaces: no CAP_NET_ADMIN, read only (changes answer \"not permitted\")");
-    kernel_.links_changed();
+                         : "host interfaces: " + refusal + ", read only (changes answer \"not permitted\")");
+    std::vector<HostKernel::LinkNotice> notices;
+    bool lost = false;
+    kernel_.link_notices(notices, lost);  // what came before is in the first read
+    std::vector<HostLink> links;
+    if (kernel_.dump_links(links) == 0)
+        log_unmatched_patterns(links);
     read_interfaces();
+    put_back_remembered_aliases();
     log_event("host interfaces: serving " + std::to_string(devices_.size()) + " devices: " + serials_of(devices_));
     return true;
 }
 
-void HostBackend::refresh_if_changed()
+void HostBackend::put_back_remembered_aliases()
 {
-    if (!kernel_.links_changed())
+    if (!can_write_)
         return;
+    for (HostDevice &device : devices_) {
+        const auto remembered = remembered_.find(device.serial);
+        if (remembered == remembered_.end())
+            continue;
+        for (const auto &[index, entry] : remembered->second.interfaces) {
+            if (!entry.name || index >= device.interfaces.size() || device.interfaces[index].link.alias == *entry.name)
+                continue;
+            HostLink &link = device.interfaces[index].link;
+            const std::string what = "interface " + std::to_string(index) + " (" + shown(link.name) + ") of device " +
+                                     std::to_string(device.serial) + ": alias \"" + shown(link.alias) +
+                                     "\" set to \"" + shown(*entry.name) + "\" as the state file holds it";
+            if (const int error = kernel_.set_alias(link.index, *entry.name)) {
+                log_event(what + " failed: " + std::strerror(error));
+                continue;
+            }
+            link.alias = *entry.name;
+            log_event(what);
+        }
+    }
+}
+
+void HostBackend::log_unmatched_patterns(const std::vector<HostLink> &links) const
+{
+    std::vector<const std::vector<std::string> *> lists{&selection_.interfaces};
+    for (const HostGroup &group : selection_.groups)
+        lists.push_back(&group.interfaces);
+    for (const auto *patterns : lists)
+        for (const std::string &pattern : *patterns)
+            if (std::none_of(links.begin(), links.end(), [&](const HostLink &link) {
+                    return any_name_matches({pattern}, link.name, link.alt_names);
+                }))
+                log_event("host interfaces: \"" + pattern + "\" matches no interface (yet)");
+}
+
+void HostBackend::replace_taken(std::set<uint64_t> taken)
+{
+    if (taken == taken_)
+        return;
+    taken_ = std::move(taken);
+    stale_ = true;
+    refresh_if_changed();
+}
+
+bool HostBackend::refresh_if_changed()
+{
+    std::vector<HostKernel::LinkNotice> notices;
+    bool lost = false;
+    kernel_.link_notices(notices, lost);
+    bool reread = stale_ || lost;
+    for (const HostKernel::LinkNotice &notice : notices) {
+        if (reread)
+            break;
+        HostInterface *served = nullptr;
+        for (HostDevice &device : devices_)
+            for (HostInterface &entry : device.interfaces)
+                if (entry.link.index == notice.link.index)
+                    served = &entry;
+        if (!served) {
+            // An interface not served counts only once the configuration lists it.
+            reread = !notice.gone && is_listed(selection_, notice.link.name, notice.link.alt_names);
+            continue;
+        }
+        // Up, down and alias changes leave the devices as they are.
+        HostLink same = notice.link;
+        same.flags = served->link.flags;
+        same.alias = served->link.alias;
+        if (notice.gone || same != served->link) {
+            reread = true;
+        } else {
+            served->link.flags = notice.link.flags;
+            served->link.alias = notice.link.alias;
+        }
+    }
+    if (!reread)
+        return false;
     const std::vector<HostDevice> before = devices_;
     read_interfaces();
     if (before == devices_)
-        return;
+        return false;
     std::vector<HostDevice> appeared;
     std::vector<HostDevice> vanished;
     for (const HostDevice &device : devices_)
@@ -89,31 +199,38 @@ void HostBackend::refresh_if_changed()
     if (!appeared.empty() || !vanished.empty())
         log_event("host interfaces changed: serving " + std::to_string(devices_.size()) +
                   " devices (appeared: " + serials_of(appeared) + "; vanished: " + serials_of(vanished) + ")");
+    return true;
 }
 
 void HostBackend::read_interfaces()
 {
+    stale_ = false;
     std::vector<HostLink> links;
     if (const int error = kernel_.dump_links(links)) {
         log_event(std::string("host interfaces: cannot list the interfaces: ") + std::strerror(error));
+        stale_ = true;
         return;
     }
     std::vector<HostInterface> served;
     for (HostLink &link : links) {
-        if (!any_name_matches(selection_.interfaces, link.name, link.alt_names))
+        if (!is_listed(selection_, link.name, link.alt_names))
             continue;
         HostInterface entry;
         LinkModesInfo modes;
         const bool has_modes = link.hardware_type == ARPHRD_ETHER && kernel_.link_modes(link.index, modes) == 0;
-        if (!interface_type_of(link, has_modes ? &modes : nullptr, entry.type))
+        if (!interface_type_of(link, has_modes ? &modes : nullptr, entry.type)) {
+            if (has_modes && only_10base_t1l(modes.supported))
+                log_event("host interfaces: " + shown(link.name) +
+                          " not served: 10BASE-T1L is none of the interface types served");
             continue;
+        }
         kernel_.driver_info(link.name, entry.driver);
         entry.link = std::move(link);
         served.push_back(std::move(entry));
     }
     HostInventory inventory = arrange_devices(selection_, std::move(served), taken_);
     for (const std::string &why : inventory.skipped)
-        log_event("host interfaces: " + why);
+        log_event("host interfaces: " + printable_name(why));
     devices_ = std::move(inventory.devices);
 }
 
@@ -125,13 +242,41 @@ Ttw_status HostBackend::find(uint16_t device, HostDevice *&found)
 
 Ttw_status HostBackend::find(uint16_t device, uint16_t interface_, HostInterface *&found)
 {
-    refresh_if_changed();
+    // Interface indices mean the interfaces as the caller last saw them: a
+    // change to them read only now is refused, never followed.
+    const uint64_t before = device < devices_.size() ? listing_of(devices_[device]) : 0;
+    if (refresh_if_changed() && device < devices_.size() && listing_of(devices_[device]) != before)
+        return TW_STATUS_UNKNOWN_INTERFACE;
     return find_interface(devices_, device, interface_, found);
+}
+
+Ttw_status HostBackend::confirm(uint64_t serial, uint16_t interface_, const std::string &target, HostInterface *&port,
+                                HostLink &now)
+{
+    port = nullptr;
+    for (HostDevice &device : devices_)
+        if (device.serial == serial && interface_ < device.interfaces.size())
+            port = &device.interfaces[interface_];
+    if (port && target_of(port->link) == target && kernel_.link(port->link.index, now) == 0 &&
+        now.name == port->link.name && is_listed(selection_, now.name, now.alt_names) &&
+        groups_of(selection_, now.name, now.alt_names) ==
+            groups_of(selection_, port->link.name, port->link.alt_names))
+        return TW_STATUS_SUCCESS;
+    // Gone, renamed, or listed no more (an alternative name removed from a
+    // down interface is never announced): read everything again.
+    stale_ = true;
+    return TW_STATUS_UNKNOWN_INTERFACE;
+}
+
+Ttw_status HostBackend::confirm(uint16_t device, uint16_t interface_, HostInterface *&found, HostLink &now)
+{
+    const std::string target = target_of(found->link);
+    return confirm(devices_[device].serial, interface_, target, found, now);
 }
 
 std::string HostBackend::label(uint16_t device, uint16_t interface_) const
 {
-    return "interface " + std::to_string(interface_) + " (" + devices_[device].interfaces[interface_].link.name +
+    return "interface " + std::to_string(interface_) + " (" + shown(devices_[device].interfaces[interface_].link.name) +
            ") of device " + std::to_string(devices_[device].serial);
 }
 
@@ -139,7 +284,7 @@ Ttw_status HostBackend::write_permitted(const std::string &what) const
 {
     if (can_write_)
         return TW_STATUS_SUCCESS;
-    log_event(what + " refused: the service lacks CAP_NET_ADMIN");
+    log_event(what + " refused: the service may not change network interfaces");
     return TW_STATUS_OPERATION_NOT_PERMITTED;
 }
 
@@ -165,7 +310,7 @@ Ttw_status HostBackend::device_name(uint16_t device, std::string &name)
     if (const Ttw_status status = find(device, found))
         return status;
     const auto entry = remembered_.find(found->serial);
-    name = entry != remembered_.end() && entry->second.name ? *entry->second.name : found->default_name;
+    name = entry != remembered_.end() && entry->second.name ? *entry->second.name : shown(found->default_name);
     return TW_STATUS_SUCCESS;
 }
 
@@ -175,11 +320,10 @@ Ttw_status HostBackend::interface_name(uint16_t device, uint16_t interface_, std
     if (const Ttw_status status = find(device, interface_, found))
         return status;
     HostLink now;
-    if (const int error = kernel_.link(found->link.index, now))
-        return status_from_errno(error, ErrorScope::interface_);
+    if (const Ttw_status status = confirm(device, interface_, found, now))
+        return status;
     found->link.alias = now.alias;
-    // An alias longer than a name may be is cut where a name must end.
-    name = now.alias.empty() || check_name(now.alias) != TW_STATUS_SUCCESS ? now.name : now.alias;
+    name = shown_name(now);
     return TW_STATUS_SUCCESS;
 }
 
@@ -188,7 +332,7 @@ Ttw_status HostBackend::firmware_version(uint16_t device, std::string &version)
     HostDevice *found = nullptr;
     if (const Ttw_status status = find(device, found))
         return status;
-    version = firmware_text(found->interfaces.front().driver);
+    version = printable_name(firmware_text(found->interfaces.front().driver));
     return TW_STATUS_SUCCESS;
 }
 
@@ -221,25 +365,47 @@ Ttw_status HostBackend::set_interface_name(uint16_t device, uint16_t interface_,
         return status;
     if (const Ttw_status status = check_name(name))
         return status;
-    const std::string old_name = found->link.alias.empty() ? found->link.name : found->link.alias;
-    const std::string what = label(device, interface_) + " renamed from \"" + old_name + "\" to \"" + name +
+    HostLink now;
+    if (const Ttw_status status = confirm(device, interface_, found, now))
+        return status;
+    const std::string what = label(device, interface_) + " renamed from \"" + shown_name(now) + "\" to \"" + name +
                              "\" (interface alias)";
     if (const Ttw_status status = write_permitted(what))
         return status;
-    if (const int error = kernel_.set_alias(found->link.index, name)) {
-        log_event(what + " refused by the kernel: " + refusal_text(error, kernel_.refusal()));
-        return status_from_errno(error, ErrorScope::interface_);
-    }
     const StateChange change{.field = StateChange::Field::interface_name,
                              .serial = devices_[device].serial,
                              .interface_ = interface_,
                              .name = name};
     StateChange undo = change;
     // An interface without an alias gets none back.
-    undo.name = found->link.alias;
-    applied = {change, undo, what};
-    found->link.alias = name;
+    undo.name = now.alias;
+    // The kernel gets the alias once the state file holds it (complete()).
+    applied = {change, undo, what, target_of(found->link)};
     record_change(remembered_, change);
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status HostBackend::complete(const AppliedChange &applied)
+{
+    const StateChange &change = applied.change;
+    if (applied.target.empty() || change.field == StateChange::Field::device_name)
+        return TW_STATUS_SUCCESS;  // nothing for the kernel, or not a host change
+    refresh_if_changed();
+    HostInterface *port = nullptr;
+    HostLink now;
+    if (const Ttw_status status = confirm(change.serial, change.interface_, applied.target, port, now)) {
+        log_event(applied.description + " refused: the interface is gone or no longer the one listed");
+        return status;
+    }
+    if (change.field == StateChange::Field::link_modes)
+        return write_link_modes(*port, change.mode, applied.undo.mode, applied.description);
+    if (change.field != StateChange::Field::interface_name)
+        return TW_STATUS_SUCCESS;
+    if (const int error = kernel_.set_alias(now.index, change.name)) {
+        log_event(applied.description + " refused by the kernel: " + refusal_text(error, kernel_.refusal()));
+        return status_from_errno(error, ErrorScope::interface_);
+    }
+    port->link.alias = change.name;
     return TW_STATUS_SUCCESS;
 }
 
@@ -365,6 +531,9 @@ Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interfa
         return status;
     if (const Ttw_status status = check_mode_word(found->type, mode))
         return status;
+    HostLink link;
+    if (const Ttw_status status = confirm(device, interface_, found, link))
+        return status;
     const uint64_t serial = devices_[device].serial;
     LinkModesInfo now;
     if (const int error = kernel_.link_modes(found->link.index, now))
@@ -374,46 +543,55 @@ Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interfa
                              hex_word(mode);
     if (const Ttw_status status = write_permitted(what))
         return status;
-    if (const Ttw_status status = write_link_modes(*found, mode, old_word, what))
+    // What the port cannot run is refused before anything is written.
+    LinkModesRequest request;
+    if (const Ttw_status status = request_for_word(found->type, mode, now, request)) {
+        log_event(what + " refused: the interface does not support those modes");
         return status;
+    }
     const StateChange change{
         .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
     StateChange undo = change;
     undo.mode = old_word;
-    applied = {change, undo, what};
+    // The kernel gets the modes once the state file holds them (complete()).
+    applied = {change, undo, what, target_of(found->link)};
     record_change(remembered_, change);
     return TW_STATUS_SUCCESS;
 }
 
 void HostBackend::restore(const StateChange &change)
 {
-    const auto device = std::find_if(devices_.begin(), devices_.end(),
-                                     [&](const HostDevice &d) { return d.serial == change.serial; });
-    if (device == devices_.end())
+    if (std::none_of(devices_.begin(), devices_.end(), [&](const HostDevice &d) { return d.serial == change.serial; }))
         return;
-    if (change.field == StateChange::Field::device_name) {
-        record_change(remembered_, change);
-        return;
-    }
-    if (change.interface_ >= device->interfaces.size())
-        return;
-    HostInterface &port = device->interfaces[change.interface_];
-    const std::string what = "interface " + std::to_string(change.interface_) + " (" + port.link.name +
-                             ") of device " + std::to_string(change.serial) + " put back";
-    if (change.field == StateChange::Field::interface_name) {
-        if (const int error = kernel_.set_alias(port.link.index, change.name))
-            log_event(what + ": the alias cannot be put back: " + std::strerror(error));
-        port.link.alias = change.name;
-    } else if (change.field == StateChange::Field::can_settings) {
+    if (change.field == StateChange::Field::can_settings) {
+        // CAN settings reach the kernel at once (the state file holds none):
+        // put back only on the very interface that took them.
+        refresh_if_changed();
+        const auto target = can_targets_.find({change.serial, change.interface_});
+        HostInterface *port = nullptr;
         HostLink now;
-        if (kernel_.link(port.link.index, now) == 0)
-            write_can_settings(port, change.can, now.flags & IFF_UP, what);
-        return;  // the kernel holds CAN settings; the state file does not
-    } else if (write_link_modes(port, change.mode, remembered_word(change.serial, change.interface_), what) !=
-               TW_STATUS_SUCCESS) {
-        log_event(what + ": the link modes cannot be put back");
+        const std::string what = "interface " + std::to_string(change.interface_) + " of device " +
+                                 std::to_string(change.serial) + " CAN settings put back";
+        if (target == can_targets_.end() ||
+            confirm(change.serial, change.interface_, target->second, port, now) != TW_STATUS_SUCCESS) {
+            log_event(what + ": not done, the interface is gone or no longer the one listed");
+            return;
+        }
+        write_can_settings(*port, change.can, now.flags & IFF_UP, what);
+        return;
     }
+    // The kernel only ever gets durable aliases and link modes: the value
+    // served is all there is to put back.
     record_change(remembered_, change);
+}
+
+Ttw_status HostBackend::interface_listing(uint16_t device, uint64_t &listing)
+{
+    HostDevice *found = nullptr;
+    if (const Ttw_status status = find(device, found))
+        return status;
+    listing = listing_of(*found);
+    return TW_STATUS_SUCCESS;
 }
 
 Ttw_status HostBackend::identify_device(uint16_t device)
@@ -425,8 +603,13 @@ Ttw_status HostBackend::identify_device(uint16_t device)
     if (const Ttw_status status = write_permitted(what))
         return status;
     std::vector<std::string> ports;
-    for (const HostInterface &entry : found->interfaces)
-        ports.push_back(entry.link.name);
+    for (uint16_t i = 0; i < found->interfaces.size(); ++i) {
+        HostInterface *port = &found->interfaces[i];
+        HostLink now;
+        if (confirm(device, i, port, now) != TW_STATUS_SUCCESS)
+            return TW_STATUS_UNKNOWN_DEVICE;
+        ports.push_back(port->link.name);
+    }
     const uint32_t seconds = kIdentifySeconds;
     if (const int error = identifier_.start(ports, seconds)) {
         log_event(what + " refused by the kernel: " + std::strerror(error));
@@ -514,6 +697,10 @@ Ttw_status HostBackend::set_can_settings(uint16_t device, uint16_t interface_, c
     }
     if (const Ttw_status status = write_permitted(what))
         return status;
+    HostLink fresh;
+    if (const Ttw_status status = confirm(device, interface_, found, fresh))
+        return status;
+    can_targets_[{devices_[device].serial, interface_}] = target_of(found->link);
     const CanSettings before = *now.can.settings;
     const bool was_up = now.flags & IFF_UP;
     if (const Ttw_status status = write_can_settings(*found, settings, was_up, what)) {
@@ -546,6 +733,9 @@ Ttw_status HostBackend::identify_interface(uint16_t device, uint16_t interface_)
         return status;
     const std::string what = label(device, interface_) + " identifying";
     if (const Ttw_status status = write_permitted(what))
+        return status;
+    HostLink now;
+    if (const Ttw_status status = confirm(device, interface_, found, now))
         return status;
     const uint32_t seconds = kIdentifySeconds;
     if (const int error = identifier_.start({found->link.name}, seconds)) {

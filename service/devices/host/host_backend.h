@@ -2,10 +2,23 @@
 // for how they are grouped and numbered). Everything is read from the kernel
 // when asked. Device names and configured mode words are remembered by serial
 // number (the state file, through the write path); interface names are the
-// kernel's interface aliases (recorded in the state file too). Link
-// notifications mark the set stale: it is read again before the next call.
+// kernel's interface aliases (recorded in the state file too).
+//
+// Identity, not index: a write reaches an interface only once the interface,
+// read again from the kernel at that moment, is still the one listed (same
+// index and name, still matching the configuration, still at its place);
+// otherwise it is refused as unknown and nothing is touched.
+//
+// Writes reach the kernel only once the state file holds them (complete()):
+// a crash can leave the file ahead of the kernel, never the kernel ahead of
+// the file, and a failed file write has nothing in the kernel to undo.
+//
+// Link notifications count only when they concern a served interface, or one
+// that the configuration lists: the interfaces are then read again, once for
+// however many came, before the next call.
 #pragma once
 
+#include <map>
 #include <set>
 
 #include "devices/device_backend.h"
@@ -26,6 +39,7 @@ public:
     // Whether writes reach the kernel (CAP_NET_ADMIN); decided at start.
     bool can_write() const { return can_write_; }
     size_t device_count() const { return devices_.size(); }
+    const HostSelection &selection() const { return selection_; }
 
     Ttw_status scan_for_devices(uint16_t &count) override;
     Ttw_status num_interfaces(uint16_t device, uint16_t &count) override;
@@ -48,15 +62,39 @@ public:
     Ttw_status can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
     Ttw_status identify_device(uint16_t device) override;
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
-    // A change that could not be made durable: the name, alias or link modes go back.
+    // A change that could not be made durable: the served value goes back
+    // (the kernel never had it).
     void restore(const StateChange &change) override;
+    Ttw_status interface_listing(uint16_t device, uint64_t &listing) override;
+    // Writes a durable alias or link-mode change to the kernel.
+    Ttw_status complete(const AppliedChange &applied) override;
+
+    // Serial numbers of the other devices served beside these (after a
+    // reload); a host device that repeats one is left out and logged.
+    void replace_taken(std::set<uint64_t> taken);
 
 private:
-    // Reads the interfaces again when the kernel announced a change.
-    void refresh_if_changed();
+    // Reads the interfaces again when a notification concerned them; true
+    // when the devices changed.
+    bool refresh_if_changed();
     void read_interfaces();
+    // At start: the state file leads. An alias it holds for a served
+    // interface is written where the kernel has another (a crash between the
+    // file's write and the kernel's, or a restart of the machine).
+    void put_back_remembered_aliases();
+    // Logs the configured patterns that match no interface at all.
+    void log_unmatched_patterns(const std::vector<HostLink> &links) const;
     Ttw_status find(uint16_t device, HostDevice *&found);
     Ttw_status find(uint16_t device, uint16_t interface_, HostInterface *&found);
+    // The interface `target` ("index/name", from the set call) read again
+    // from the kernel: still that interface, still listed, still interface
+    // `interface_` of device `serial` as last read; else
+    // TW_STATUS_UNKNOWN_INTERFACE, and the interfaces are read again before
+    // the next call. Reads nothing else, so the devices stay where they are.
+    Ttw_status confirm(uint64_t serial, uint16_t interface_, const std::string &target, HostInterface *&port,
+                       HostLink &now);
+    // The same for the interface `found` of device `device` as listed now.
+    Ttw_status confirm(uint16_t device, uint16_t interface_, HostInterface *&found, HostLink &now);
     // The refusal of a write without CAP_NET_ADMIN, logged; 0 when permitted.
     Ttw_status write_permitted(const std::string &what) const;
     // Writes the link modes of `word`; 0 or the refusal, the kernel as before
@@ -79,6 +117,10 @@ private:
     std::set<uint64_t> taken_;
     HostKernel kernel_;
     std::vector<HostDevice> devices_;
+    bool stale_ = true;  // read the interfaces again before the next call
+    // The interface ("index/name") that last took CAN settings, by serial
+    // number and interface index: a put-back goes there or nowhere.
+    std::map<std::pair<uint64_t, uint16_t>, std::string> can_targets_;
     bool can_write_ = false;
     PortIdentifier identifier_;
 };

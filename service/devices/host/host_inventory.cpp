@@ -64,6 +64,7 @@ HostInventory arrange_devices(const HostSelection &selection, std::vector<HostIn
     std::map<std::pair<std::string, std::string>, HostDevice> by_parent;
     std::vector<HostDevice> groups(selection.groups.size());
     std::vector<HostDevice> singles;
+    std::vector<std::string> notes;
     for (const HostInterface &entry : interfaces) {
         const HostLink &link = entry.link;
         if (has_parent(link)) {
@@ -74,11 +75,14 @@ HostInventory arrange_devices(const HostSelection &selection, std::vector<HostIn
             device.interfaces.push_back(entry);
             continue;
         }
-        const auto group = std::find_if(selection.groups.begin(), selection.groups.end(),
-                                        [&](const HostGroup &g) { return any_name_matches(g.interfaces, link.name, link.alt_names); });
-        if (group != selection.groups.end()) {
-            HostDevice &device = groups[static_cast<size_t>(group - selection.groups.begin())];
-            device.default_name = group->name;
+        const std::vector<size_t> matching = groups_of(selection, link.name, link.alt_names);
+        if (!matching.empty()) {
+            const HostGroup &group = selection.groups[matching.front()];
+            if (matching.size() > 1)
+                notes.push_back("interface " + link.name + " matches the groups \"" + group.name + "\" and \"" +
+                                selection.groups[matching[1]].name + "\"; it joins the first");
+            HostDevice &device = groups[matching.front()];
+            device.default_name = group.name;
             device.interfaces.push_back(entry);
             continue;
         }
@@ -94,6 +98,7 @@ HostInventory arrange_devices(const HostSelection &selection, std::vector<HostIn
         ordered.push_back(std::move(device));
 
     HostInventory inventory;
+    inventory.skipped = std::move(notes);
     std::set<uint64_t> used = taken;
     for (HostDevice &device : ordered) {
         device.serial = serial_of(device.interfaces);
@@ -106,4 +111,12 @@ HostInventory arrange_devices(const HostSelection &selection, std::vector<HostIn
         inventory.devices.push_back(std::move(device));
     }
     return inventory;
+}
+
+uint64_t listing_of(const HostDevice &device)
+{
+    std::string text;
+    for (const HostInterface &entry : device.interfaces)
+        text += std::to_string(entry.link.index) + "/" + entry.link.name + "\n";
+    return hash48(text);
 }

@@ -39,7 +39,7 @@ struct HostDevice {
 
 struct HostInventory {
     std::vector<HostDevice> devices;
-    std::vector<std::string> skipped;  // why a device was left out, for the log
+    std::vector<std::string> skipped;  // why a device was left out, and other mistakes, for the log
 };
 
 // `interfaces` are the served ones (listed, typed); `taken` are serial numbers
@@ -49,3 +49,7 @@ HostInventory arrange_devices(const HostSelection &selection, std::vector<HostIn
 
 // The MAC address as a 48-bit number, first byte most significant.
 uint64_t serial_of_mac(const MacAddress &mac);
+
+// A number that names the device's interfaces (index and name, in order): it
+// changes when they change.
+uint64_t listing_of(const HostDevice &device);

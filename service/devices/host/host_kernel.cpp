@@ -164,3 +164,26 @@ int HostKernel::identify_port(const std::string &ifname, uint32_t seconds)
     command.data = seconds;
     return ethtool_ioctl(ifname, &command);
 }
+
+void HostKernel::link_notices(std::vector<LinkNotice> &notices, bool &lost)
+{
+    notices.clear();
+    std::vector<NetlinkMessage> messages;
+    lost = monitor_.drain(messages);
+    for (const NetlinkMessage &message : messages) {
+        if (message.size() < NLMSG_HDRLEN + sizeof(ifinfomsg))
+            continue;
+        nlmsghdr header;
+        std::memcpy(&header, message.data(), sizeof header);
+        if (header.nlmsg_type == RTM_DELLINK) {
+            ifinfomsg info;
+            std::memcpy(&info, message.data() + NLMSG_HDRLEN, sizeof info);
+            LinkNotice notice;
+            notice.link.index = static_cast<uint32_t>(info.ifi_index);
+            notice.gone = true;
+            notices.push_back(std::move(notice));
+        } else if (auto link = parse_link_message(message)) {
+            notices.push_back({std::move(*link), false});
+        }
+    }
+}

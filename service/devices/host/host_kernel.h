@@ -38,8 +38,15 @@ public:
     // Blinks the port for `seconds`; blocks that long (run it off the loop).
     static int identify_port(const std::string &ifname, uint32_t seconds);
 
-    // True when link notifications came since the last call.
-    bool links_changed() { return monitor_.drain(); }
+    // The link notifications that came since the last call, each interface as
+    // the kernel reports it now (a deleted one: `gone`, its index only).
+    // `lost`: some were dropped because too many came, so anything may have
+    // changed.
+    struct LinkNotice {
+        HostLink link;
+        bool gone = false;
+    };
+    void link_notices(std::vector<LinkNotice> &notices, bool &lost);
 
 private:
     // The one reply a request gets; EPROTO when none came.

@@ -20,3 +20,18 @@ bool any_name_matches(const std::vector<std::string> &patterns, const std::strin
             return true;
     return false;
 }
+
+bool is_listed(const HostSelection &selection, const std::string &name, const std::vector<std::string> &alt_names)
+{
+    return any_name_matches(selection.interfaces, name, alt_names) || !groups_of(selection, name, alt_names).empty();
+}
+
+std::vector<size_t> groups_of(const HostSelection &selection, const std::string &name,
+                              const std::vector<std::string> &alt_names)
+{
+    std::vector<size_t> groups;
+    for (size_t g = 0; g < selection.groups.size(); ++g)
+        if (any_name_matches(selection.groups[g].interfaces, name, alt_names))
+            groups.push_back(g);
+    return groups;
+}

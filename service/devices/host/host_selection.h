@@ -6,7 +6,7 @@
 #include <vector>
 
 // One [[host.group]]: interfaces without a hardware parent that match any of
-// `interfaces` form this one device.
+// `interfaces` form this one device (and are served: a group lists its own).
 struct HostGroup {
     std::string name;
     std::vector<std::string> interfaces;  // names or shell globs
@@ -14,10 +14,10 @@ struct HostGroup {
 };
 
 struct HostSelection {
-    std::vector<std::string> interfaces;  // names or shell globs; empty: nothing served
+    std::vector<std::string> interfaces;  // names or shell globs
     std::vector<HostGroup> groups;
     bool operator==(const HostSelection &) const = default;
-    bool empty() const { return interfaces.empty(); }
+    bool empty() const { return interfaces.empty() && groups.empty(); }
 };
 
 // Whether `name` matches one of `patterns` (exact names or fnmatch globs).
@@ -26,3 +26,12 @@ bool name_matches(const std::vector<std::string> &patterns, const std::string &n
 // Whether an interface's name, or one of its alternative names, matches.
 bool any_name_matches(const std::vector<std::string> &patterns, const std::string &name,
                       const std::vector<std::string> &alt_names);
+
+// Whether an interface is served: one of its names matches [host] interfaces
+// or a group's patterns.
+bool is_listed(const HostSelection &selection, const std::string &name, const std::vector<std::string> &alt_names);
+
+// The groups whose patterns match one of the interface's names, in the order
+// of the configuration (more than one is a mistake the log reports).
+std::vector<size_t> groups_of(const HostSelection &selection, const std::string &name,
+                              const std::vector<std::string> &alt_names);

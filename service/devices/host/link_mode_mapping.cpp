@@ -85,10 +85,18 @@ uint16_t duplex_bit_of(uint8_t duplex)
     }
 }
 
+// Whether the port takes a leader/follower setting: it reports one, or
+// reports "unknown" (it has the setting, its value is not known).
 bool has_leader_setting(Ttw_interface_type type, const LinkModesInfo &settings)
 {
-    return type != TW_INTERFACE_T1S && settings.leader_config >= MASTER_SLAVE_CFG_MASTER_PREFERRED &&
+    return type != TW_INTERFACE_T1S && settings.leader_config >= MASTER_SLAVE_CFG_UNKNOWN &&
            settings.leader_config <= MASTER_SLAVE_CFG_SLAVE_FORCE;
+}
+
+// Whether the setting is one the kernel takes back as it is ("unknown" is not).
+bool has_known_leader_setting(Ttw_interface_type type, const LinkModesInfo &settings)
+{
+    return has_leader_setting(type, settings) && settings.leader_config != MASTER_SLAVE_CFG_UNKNOWN;
 }
 
 uint8_t leader_config_of(uint16_t word)
@@ -118,6 +126,13 @@ uint16_t role_bits_of(uint8_t leader_config, bool negotiated)
 
 }  // namespace
 
+bool only_10base_t1l(const LinkModeBits &supported)
+{
+    return supported[ETHTOOL_LINK_MODE_10baseT1L_Full_BIT] &&
+           (supported & (medium_bits(TW_INTERFACE_T) | medium_bits(TW_INTERFACE_T1) | medium_bits(TW_INTERFACE_T1S)))
+               .none();
+}
+
 Ttw_interface_type ethernet_type_of(const LinkModeBits &supported)
 {
     if ((supported & medium_bits(TW_INTERFACE_T1)).any())
@@ -142,7 +157,7 @@ bool interface_type_of(const HostLink &link, const LinkModesInfo *modes, Ttw_int
             type = TW_INTERFACE_CAN;
         return true;
     }
-    if (link.hardware_type != ARPHRD_ETHER)
+    if (link.hardware_type != ARPHRD_ETHER || (modes && only_10base_t1l(modes->supported)))
         return false;
     type = modes ? ethernet_type_of(modes->supported) : static_cast<Ttw_interface_type>(TW_INTERFACE_T);
     return true;
@@ -167,16 +182,22 @@ Ttw_status request_for_word(Ttw_interface_type type, uint16_t word, const LinkMo
             if (half)
                 request.advertise |= entry.half;
         }
-        // An interface that names its modes advertises only those.
-        if (now.supported.any())
-            request.advertise &= now.supported;
+        // Only modes the port names are advertised (one that names none takes none).
+        request.advertise &= now.supported;
         if (request.advertise.none())
             return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
     } else {
-        for (const MediumSpeed &entry : kMediumSpeeds)
-            if (entry.type == type && (word & entry.speed_bit))
+        LinkModeBits named;
+        for (const MediumSpeed &entry : kMediumSpeeds) {
+            if (entry.type == type && (word & entry.speed_bit)) {
                 request.speed = entry.mbit;
+                named = full ? entry.full : entry.half;
+            }
+        }
         request.duplex = full ? DUPLEX_FULL : DUPLEX_HALF;
+        // A fixed mode the port does not name (speed or duplex) is never sent.
+        if ((named & now.supported).none())
+            return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
     }
     if (has_leader_setting(type, now))
         request.leader_config = leader_config_of(word);
@@ -217,7 +238,7 @@ LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo 
         if (!duplex_reported(before.duplex))
             request.duplex = served.duplex;
     }
-    if (has_leader_setting(type, before))
+    if (has_known_leader_setting(type, before))
         request.leader_config = before.leader_config;
     return request;
 }

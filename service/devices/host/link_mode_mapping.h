@@ -21,13 +21,20 @@
 // gives T1, any 10BASE-T1S mode T1S, anything else BASE-T.
 Ttw_interface_type ethernet_type_of(const LinkModeBits &supported);
 
+// Whether 10BASE-T1L is the port's only medium. No interface type stands for
+// it (10 Mbit/s point to point, with roles): such a port is not served.
+bool only_10base_t1l(const LinkModeBits &supported);
+
 // The type an interface is served as; false when it is not served (loopback,
-// neither Ethernet nor CAN). `modes` is what LINKMODES_GET said, if anything.
+// neither Ethernet nor CAN, 10BASE-T1L only). `modes` is what LINKMODES_GET
+// said, if anything.
 bool interface_type_of(const HostLink &link, const LinkModesInfo *modes, Ttw_interface_type &type);
 
 // The link-modes write for `word` on an interface of `type` whose settings are
 // now `now`: 0, or the refusal (the word's own check first, then a speed the
-// interface does not support: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE).
+// interface does not support, fixed or negotiated, or a port that names no
+// modes at all: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE). A port whose
+// leader/follower setting reads "unknown" gets the word's role like any other.
 Ttw_status request_for_word(Ttw_interface_type type, uint16_t word, const LinkModesInfo &now,
                             LinkModesRequest &request);
 

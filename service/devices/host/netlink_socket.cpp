@@ -83,23 +83,26 @@ int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &
     }
 }
 
-bool NetlinkSocket::drain()
+bool NetlinkSocket::drain(std::vector<NetlinkMessage> &notifications)
 {
+    notifications.clear();
     if (!socket_)
         return false;
-    bool any = false;
-    uint8_t buffer[16 * 1024];
+    bool lost = false;
+    std::vector<uint8_t> buffer(64 * 1024);
     for (;;) {
-        const ssize_t got = ::recv(mnl_socket_get_fd(socket_), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0) {
-            any = true;
-            continue;
-        }
-        // ENOBUFS: notifications were lost, so something changed.
+        const ssize_t got = ::recv(mnl_socket_get_fd(socket_), buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (got < 0 && errno == ENOBUFS) {
-            any = true;
+            lost = true;
             continue;
         }
-        return any;
+        if (got <= 0)
+            return lost;
+        int left = static_cast<int>(got);
+        for (auto *message = reinterpret_cast<nlmsghdr *>(buffer.data()); mnl_nlmsg_ok(message, left);
+             message = mnl_nlmsg_next(message, &left)) {
+            const auto *bytes = reinterpret_cast<const uint8_t *>(message);
+            notifications.emplace_back(bytes, bytes + message->nlmsg_len);
+        }
     }
 }

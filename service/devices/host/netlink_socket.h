@@ -32,9 +32,9 @@ public:
     // acknowledgement); empty when it gave none or the request succeeded.
     const std::string &refusal() const { return refusal_; }
 
-    // Reads the notifications waiting now, without waiting; true when any
-    // came (or some were lost because too many came).
-    bool drain();
+    // Reads the notifications waiting now, without waiting, into
+    // `notifications`; true when some were lost because too many came.
+    bool drain(std::vector<NetlinkMessage> &notifications);
 
     int fd() const;
 
