@@ -98,11 +98,7 @@ bool NetlinkSocket::drain(std::vector<NetlinkMessage> &notifications)
         }
         if (got <= 0)
             return lost;
-        int left = static_cast<int>(got);
-        for (auto *message = reinterpret_cast<nlmsghdr *>(buffer.data()); mnl_nlmsg_ok(message, left);
-             message = mnl_nlmsg_next(message, &left)) {
-            const auto *bytes = reinterpret_cast<const uint8_t *>(message);
-            notifications.emplace_back(bytes, bytes + message->nlmsg_len);
-        }
+        for (const auto bytes : messages_in({buffer.data(), static_cast<size_t>(got)}))
+            notifications.emplace_back(bytes.begin(), bytes.end());
     }
 }
