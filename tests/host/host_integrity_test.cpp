@@ -295,6 +295,57 @@ TEST_F(HostIntegrity, KilledDuringRenamesTheKernelAndTheStateFileAgree)
     remove_if_present({"kl0"});
 }
 
+// ---- link churn elsewhere costs nothing ----
+
+TEST_F(HostIntegrity, AnUnlistedInterfaceFlappingNeverStallsAScan)
+{
+    constexpr int kListed = 256;
+    remove_if_present({"flap0"});
+    for (int i = 0; i < kListed; ++i) {
+        const std::string name = "ch-" + std::to_string(i);
+        remove_if_present({name.c_str()});
+        links::create_veth(name, "cz-" + std::to_string(i));
+    }
+    links::create_veth("flap0", "flap1");
+    ServiceFixture service("[host]\ninterfaces = [\"ch-*\"]\n");
+    service.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    // Every device's name and status, as a window's first look asks them.
+    auto look = [&] {
+        uint16_t count = 0;
+        EXPECT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+        EXPECT_EQ(count, kListed);
+        int failures = 0;
+        for (uint16_t d = 0; d < count; ++d) {
+            Ttw_interface_status status{};
+            failures += interface_name(d, 0).rfind("ch-", 0) != 0;
+            failures += tw_get_interface_status(d, 0, &status) != TW_STATUS_SUCCESS;
+        }
+        return failures;
+    };
+    const auto quiet_start = std::chrono::steady_clock::now();
+    EXPECT_EQ(look(), 0);
+    const auto quiet = std::chrono::steady_clock::now() - quiet_start;
+
+    std::atomic<bool> flapping{true};
+    std::thread flapper([&] {
+        for (bool up = true; flapping; up = !up)
+            links::set_up("flap0", up);
+    });
+    const auto churn_start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(look(), 0) << "round " << round;
+    const auto churn = (std::chrono::steady_clock::now() - churn_start) / 3;
+    flapping = false;
+    flapper.join();
+    // Reported, not judged: the bench holds the time targets.
+    RecordProperty("quiet_look_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(quiet).count()));
+    RecordProperty("churn_look_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(churn).count()));
+    for (int i = 0; i < kListed; ++i)
+        links::remove("ch-" + std::to_string(i));
+    links::remove("flap0");
+}
+
 // ---- names from the kernel leave clean ----
 
 bool clean(const std::string &text)

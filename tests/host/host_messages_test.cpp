@@ -276,7 +276,7 @@ TEST(WordToRequest, RestoringPutsTheOldSettingsBack)
     before.speed = 100;
     before.duplex = DUPLEX_FULL;
     before.leader_config = MASTER_SLAVE_CFG_UNKNOWN;
-    const auto sent = parse_linkmodes(build_linkmodes_set(30, 7, request_restoring(TW_INTERFACE_T1, before)));
+    const auto sent = parse_linkmodes(build_linkmodes_set(30, 7, request_restoring(TW_INTERFACE_T1, before, 0)));
     ASSERT_TRUE(sent);
     EXPECT_FALSE(sent->autoneg);
     EXPECT_EQ(sent->speed, 100u);
