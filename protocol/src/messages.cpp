@@ -66,8 +66,11 @@ void encode_body(ByteWriter &out, const Reply &reply)
     out.write_u8(static_cast<uint8_t>(MessageKind::reply));
     out.write_u8(static_cast<uint8_t>(reply.op));
     out.write_u16(reply.status);
-    if (reply.status != TW_STATUS_SUCCESS)
+    if (reply.status != TW_STATUS_SUCCESS) {
+        if (!reply.reason.empty())
+            out.write_text(reply.reason);
         return;
+    }
     switch (layout_of(static_cast<uint8_t>(reply.op)).value_or(OperationLayout{}).result) {
     case ResultKind::none: break;
     case ResultKind::u16: out.write_u16(reply.value16); break;
@@ -81,6 +84,14 @@ void encode_body(ByteWriter &out, const Reply &reply)
         out.write_u16(reply.can_bus_state.rx_errors);
         break;
     }
+}
+
+void encode_body(ByteWriter &out, const Event &event)
+{
+    out.write_u8(static_cast<uint8_t>(MessageKind::event));
+    out.write_u8(event.change);
+    out.write_u64(event.serial);
+    out.write_u16(event.interface_);
 }
 
 std::optional<Message> decode_hello(ByteReader &in)
@@ -138,8 +149,14 @@ std::optional<Message> decode_reply(ByteReader &in)
     if (!in.read_u8(code) || !in.read_u16(reply.status))
         return std::nullopt;
     reply.op = static_cast<Operation>(code);
-    if (reply.status != TW_STATUS_SUCCESS)
-        return code == 0 ? std::nullopt : std::optional<Message>(reply);
+    if (reply.status != TW_STATUS_SUCCESS) {
+        if (code == 0)
+            return std::nullopt;
+        // A reason follows when the service gave one.
+        if (!in.at_end() && !in.read_text(reply.reason, kMaxTextSize))
+            return std::nullopt;
+        return reply;
+    }
     const auto layout = layout_of(code);
     if (!layout)
         return std::nullopt;
@@ -164,6 +181,14 @@ std::optional<Message> decode_reply(ByteReader &in)
     return reply;
 }
 
+std::optional<Message> decode_event(ByteReader &in)
+{
+    Event event;
+    if (!in.read_u8(event.change) || !in.read_u64(event.serial) || !in.read_u16(event.interface_))
+        return std::nullopt;
+    return event;
+}
+
 } // namespace
 
 std::vector<uint8_t> encode_message(const Message &message)
@@ -185,6 +210,7 @@ std::optional<Message> decode_message(std::span<const uint8_t> payload)
     case MessageKind::hello_reply: message = decode_hello_reply(in); break;
     case MessageKind::request: message = decode_request(in); break;
     case MessageKind::reply: message = decode_reply(in); break;
+    case MessageKind::event: message = decode_event(in); break;
     }
     // Every byte must belong to a field: trailing bytes mean the two ends
     // disagree about the layout.

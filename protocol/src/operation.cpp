@@ -25,6 +25,7 @@ std::optional<OperationLayout> layout_of(uint8_t code)
     case Operation::get_can_settings: return OperationLayout{di, ResultKind::can_settings};
     case Operation::set_can_settings: return OperationLayout{di | field_can_settings, ResultKind::none};
     case Operation::get_can_bus_state: return OperationLayout{di, ResultKind::can_bus_state};
+    case Operation::subscribe_changes: return OperationLayout{0, ResultKind::none};
     }
     return std::nullopt;
 }
@@ -50,6 +51,7 @@ std::string_view operation_name(Operation op)
     case Operation::get_can_settings: return "tw_get_can_settings";
     case Operation::set_can_settings: return "tw_set_can_settings";
     case Operation::get_can_bus_state: return "tw_get_can_bus_state";
+    case Operation::subscribe_changes: return "tw_subscribe_changes";
     }
     return "unknown operation";
 }

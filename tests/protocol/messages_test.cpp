@@ -39,6 +39,8 @@ TEST(Messages, EveryMessageSurvivesARoundTrip)
     can_state.can_bus_state = {TW_CAN_STATE_BUS_OFF, 256, 3};
     Request set_can = request(Operation::set_can_settings, 1, 2);
     set_can.can = {250000, 0, 0, 0, 0xFFFFFFFF};
+    Reply refused = reply(Operation::set_eth_interface_mode, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
+    refused.reason = "10BASE-T1S runs at 10 Mbit/s only";
 
     const std::vector<Message> messages{
         Hello{7},
@@ -51,6 +53,11 @@ TEST(Messages, EveryMessageSurvivesARoundTrip)
         reply(Operation::set_can_settings, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE),
         reply(Operation::identify_device, TW_STATUS_SUCCESS),
         reply(Operation::get_device_name, TW_STATUS_UNKNOWN_DEVICE),
+        refused,
+        request(Operation::subscribe_changes),
+        reply(Operation::subscribe_changes, TW_STATUS_SUCCESS),
+        Event{TW_CHANGE_LINK, 2207140011, 3},
+        Event{TW_CHANGE_DEVICE_VANISHED, 1001, TW_NO_INTERFACE},
     };
     for (const Message &message : messages) {
         const auto decoded = decode_message(encode_message(message));
@@ -74,6 +81,11 @@ TEST(Messages, KnownBytesOnTheWire)
     Reply state = reply(Operation::get_can_bus_state, TW_STATUS_SUCCESS);
     state.can_bus_state = {TW_CAN_STATE_ERROR_PASSIVE, 0x0180, 2};
     EXPECT_EQ(encode_message(state), (std::vector<uint8_t>{4, 18, 0, 0, 3, 0x80, 0x01, 2, 0}));
+    Reply refused = reply(Operation::identify_device, TW_STATUS_OPERATION_NOT_PERMITTED);
+    refused.reason = "no";
+    EXPECT_EQ(encode_message(refused), (std::vector<uint8_t>{4, 14, 10, 0, 2, 0, 'n', 'o'}));
+    EXPECT_EQ(encode_message(Event{TW_CHANGE_DEVICE_NAME, 0x0102, 7}),
+              (std::vector<uint8_t>{5, 3, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 7, 0}));
 }
 
 // An operation code from a newer client reaches the service as that code with
@@ -119,6 +131,9 @@ TEST(Messages, MalformedPayloadsAreRefused)
         {"can settings cut short", {3, 17, 1, 0, 2, 0, 0x20, 0xA1, 0x07, 0, 0x6B, 0x03}},
         {"bus state cut short", {4, 18, 0, 0, 3, 0x80}},
         {"failed reply with a result", {4, 8, 202, 0, 1}},
+        {"reason past the end", {4, 8, 202, 0, 5, 0, 'a'}},
+        {"reason and a trailing byte", {4, 8, 202, 0, 1, 0, 'a', 0}},
+        {"event cut short", {5, 7, 1, 0, 0, 0, 0, 0, 0, 0, 3}},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(decode_message(c.payload).has_value()) << c.what;
@@ -126,7 +141,7 @@ TEST(Messages, MalformedPayloadsAreRefused)
 
 TEST(Messages, EveryOperationHasALayoutAndAName)
 {
-    for (uint8_t code = 1; code <= 18; ++code) {
+    for (uint8_t code = 1; code <= 19; ++code) {
         ASSERT_TRUE(layout_of(code).has_value()) << int(code);
         EXPECT_TRUE(operation_name(static_cast<Operation>(code)).starts_with("tw_"));
         EXPECT_EQ(operation_version(static_cast<Operation>(code)), code <= 15 ? 1 : 2) << int(code);

@@ -176,6 +176,30 @@ typedef struct {
   uint16_t rx_errors; /* receive error counter */
 } Ttw_can_bus_state;
 
+/* What a change event reports (tw_read_change), 8 bits. A kind this header
+ * does not name still says that something of the device changed. */
+typedef uint8_t Ttw_change_kind;
+enum {
+  TW_CHANGE_DEVICE_APPEARED = 1, /* a device is served that was not */
+  TW_CHANGE_DEVICE_VANISHED = 2, /* a device is no longer served */
+  TW_CHANGE_DEVICE_NAME = 3,
+  TW_CHANGE_INTERFACES = 4,      /* interfaces came, went or changed type */
+  TW_CHANGE_INTERFACE_NAME = 5,
+  TW_CHANGE_CONFIGURED_MODE = 6, /* the configured link-mode word */
+  TW_CHANGE_LINK = 7             /* the link state or the running link mode */
+};
+/* The interface field of a change of the device itself. */
+#define TW_NO_INTERFACE 0xFFFFu
+
+/* One change the service saw; struct_size as above. Devices are named by
+ * serial number, since indices move when devices come and go. */
+typedef struct {
+  uint32_t struct_size;
+  Ttw_change_kind kind;
+  uint16_t interface_; /* interface index, or TW_NO_INTERFACE */
+  uint64_t serial;     /* the device's serial number */
+} Ttw_change;
+
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the interface status record crosses the library boundary little-endian"
 #endif

@@ -1,4 +1,4 @@
-// The four messages of the protocol and their payload encoding. A connection
+// The five messages of the protocol and their payload encoding. A connection
 // opens with Hello / HelloReply; after that every library call is one Request
 // answered by one Reply. Pure: no sockets, no clocks.
 #pragma once
@@ -18,18 +18,20 @@
 
 namespace protocol {
 
-// Raised when a message changes incompatibly; see README.md for the rule.
+// Raised when a message or an operation is added or changes; see README.md for the rule.
 inline constexpr uint16_t kProtocolVersion = 2;
 // The oldest client version a service serves unless told otherwise: every
 // version so far only added to the one before.
 inline constexpr uint16_t kOldestClientVersion = 1;
+// The first version whose failed replies carry a reason and which may subscribe.
+inline constexpr uint16_t kReasonsAndEventsVersion = 2;
 // "PLNV": tells a stray connection from a client at the first bytes.
 inline constexpr std::array<uint8_t, 4> kHelloMagic{'P', 'L', 'N', 'V'};
 // Longest text field; names are shorter, but the service wants to see an
 // overlong name in order to refuse it precisely.
 inline constexpr size_t kMaxTextSize = 1024;
 
-enum class MessageKind : uint8_t { hello = 1, hello_reply = 2, request = 3, reply = 4 };
+enum class MessageKind : uint8_t { hello = 1, hello_reply = 2, request = 3, reply = 4, event = 5 };
 
 struct Hello {
     uint16_t client_version = kProtocolVersion;
@@ -63,10 +65,20 @@ struct Reply {
     std::array<uint8_t, 7> interface_status{};   // ResultKind::interface_status
     CanSettings can_settings;                    // ResultKind::can_settings
     CanBusState can_bus_state;                   // ResultKind::can_bus_state
+    // On failure, why, in a few words for people (version 2; empty: none given).
+    std::string reason;
     bool operator==(const Reply &) const = default;
 };
 
-using Message = std::variant<Hello, HelloReply, Request, Reply>;
+// A change the service saw, sent unasked on a subscribed connection.
+struct Event {
+    Ttw_change_kind change = TW_CHANGE_DEVICE_APPEARED;
+    uint64_t serial = 0;                  // of the device
+    uint16_t interface_ = TW_NO_INTERFACE;  // TW_NO_INTERFACE: the device itself
+    bool operator==(const Event &) const = default;
+};
+
+using Message = std::variant<Hello, HelloReply, Request, Reply, Event>;
 
 // The payload of a frame for the message (not yet framed).
 std::vector<uint8_t> encode_message(const Message &message);

@@ -29,6 +29,9 @@ enum class Operation : uint8_t {
     get_can_settings = 16,
     set_can_settings = 17,
     get_can_bus_state = 18,
+    // Version 2: after its success reply the connection also carries Event
+    // messages, one per change the service sees.
+    subscribe_changes = 19,
 };
 
 // Request fields, in this order on the wire when present.
