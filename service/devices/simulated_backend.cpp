@@ -8,6 +8,7 @@
 #include "devices/interface_link.h"
 #include "devices/link_state.h"
 #include "base/service_log.h"
+#include "devices/refusal_reason.h"
 #include "tidewell/can_bus_state.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
@@ -182,7 +183,7 @@ Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t in
     SimInterface *found = nullptr;
     if (const Ttw_status status = find(device, interface_, found))
         return status;
-    if (const Ttw_status status = check_mode_word(found->type, mode))
+    if (const Ttw_status status = check_mode_word_noting_reason(found->type, mode))
         return status;
     const uint64_t serial = devices_[device].serial;
     const StateChange change{

@@ -62,6 +62,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         const auto bytes = protocol::encode_framed(reply);
         output.insert(output.end(), bytes.begin(), bytes.end());
         greeted_ = reply.status == TW_STATUS_SUCCESS;
+        client_version_ = hello->client_version;
         return greeted_ ? Outcome::open : Outcome::close_after_send;
     }
     const auto *request = std::get_if<protocol::Request>(&*message);
@@ -84,6 +85,15 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         reply.status = *forced;
         log_event(label_ + ": injected fault: " + std::string(protocol::operation_name(request->op)) + " answers " +
                   std::to_string(*forced));
+    } else if (request->op == protocol::Operation::subscribe_changes) {
+        reply.op = request->op;
+        // Events would be frames a version-1 client cannot read.
+        reply.status = client_version_ >= protocol::kReasonsAndEventsVersion ? TW_STATUS_SUCCESS
+                                                                             : TW_STATUS_NOT_IMPLEMENTED;
+        if (reply.status == TW_STATUS_SUCCESS && !subscribed_) {
+            subscribed_ = true;
+            log_event(label_ + " subscribed to changes");
+        }
     } else {
         std::optional<AppliedChange> change;
         reply = handle_request(backend_, *request, change);
@@ -95,8 +105,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         }
     }
     ++answered_;
-    const auto bytes = protocol::encode_framed(reply);
-    output.insert(output.end(), bytes.begin(), bytes.end());
+    add_reply(std::move(reply), output);
     return Outcome::open;
 }
 
@@ -105,7 +114,22 @@ void ClientSession::answer_write(Ttw_status status, std::vector<uint8_t> &output
     protocol::Reply reply;
     reply.op = *waiting_op_;
     reply.status = status;
+    if (status == TW_STATUS_OPERATION_FAILED)
+        reply.reason = "the change could not be stored (the state file cannot be written), so nothing changed";
     waiting_op_.reset();
+    add_reply(std::move(reply), output);
+}
+
+void ClientSession::add_reply(protocol::Reply reply, std::vector<uint8_t> &output) const
+{
+    if (client_version_ < protocol::kReasonsAndEventsVersion)
+        reply.reason.clear();
     const auto bytes = protocol::encode_framed(reply);
+    output.insert(output.end(), bytes.begin(), bytes.end());
+}
+
+void ClientSession::add_event(const protocol::Event &event, std::vector<uint8_t> &output)
+{
+    const auto bytes = protocol::encode_framed(event);
     output.insert(output.end(), bytes.begin(), bytes.end());
 }

@@ -15,6 +15,7 @@
 
 #include "devices/device_backend.h"
 #include "devices/fault_injection.h"
+#include "protocol/messages.h"
 
 class ClientSession {
 public:
@@ -45,16 +46,26 @@ public:
     // Appends the waiting set's reply with `status` to `output`.
     void answer_write(Ttw_status status, std::vector<uint8_t> &output);
 
+    // True once the client asked for change events (operation 19): the server
+    // then sends it an Event for every change it sees.
+    bool subscribed() const { return subscribed_; }
+    // Appends `event` for the client to `output`.
+    static void add_event(const protocol::Event &event, std::vector<uint8_t> &output);
+
     // True when `input` holds at least one more complete (or malformed) frame.
     static bool has_frame(const std::vector<uint8_t> &input);
 
 private:
     Outcome handle_payload(std::span<const uint8_t> payload, std::vector<uint8_t> &output);
+    // Appends the reply in the form the client's protocol version reads.
+    void add_reply(protocol::Reply reply, std::vector<uint8_t> &output) const;
 
     DeviceBackend &backend_;
     uint16_t min_client_version_;
     std::string label_;
     bool greeted_ = false;
+    uint16_t client_version_ = 0;  // from its Hello
+    bool subscribed_ = false;
     const FaultInjection *faults_ = nullptr;
     uint32_t answered_ = 0;  // requests answered on this connection
     std::chrono::milliseconds delay_{0};

@@ -2,12 +2,15 @@
 
 #include <cstring>
 
+#include "devices/refusal_reason.h"
+
 using protocol::Operation;
 
 protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &request,
                                std::optional<AppliedChange> &change)
 {
     AppliedChange applied;
+    take_refusal();  // a reason left over from a request that was not refused
     protocol::Reply reply;
     reply.op = request.op;
     const uint16_t d = request.device;
@@ -44,13 +47,17 @@ protocol::Reply handle_request(DeviceBackend &backend, const protocol::Request &
                         request.op == Operation::set_eth_interface_mode || request.op == Operation::set_can_settings;
     if (is_set && reply.status == TW_STATUS_SUCCESS)
         change = std::move(applied);
-    // A failed reply carries no result; clear any half-filled one.
+    // A failed reply carries no result, but the reason when there is one;
+    // clear any half-filled result.
     if (reply.status != TW_STATUS_SUCCESS) {
         const Operation op = reply.op;
         const Ttw_status status = reply.status;
         reply = protocol::Reply{};
         reply.op = op;
         reply.status = status;
+        reply.reason = take_refusal();
+        if (reply.reason.size() > protocol::kMaxTextSize)
+            reply.reason.resize(protocol::kMaxTextSize);
     }
     return reply;
 }

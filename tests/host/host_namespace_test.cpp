@@ -323,6 +323,10 @@ TEST_F(HostNamespace, WithoutCapNetAdminWritesAreRefusedAndReadsWork)
         check(tw_set_interface_name(1, 0, "Nope") == TW_STATUS_OPERATION_NOT_PERMITTED, "rename interface");
         check(tw_set_device_name(1, "Nope") == TW_STATUS_OPERATION_NOT_PERMITTED, "rename device");
         check(tw_identify_interface(1, 0) == TW_STATUS_OPERATION_NOT_PERMITTED, "identify");
+        char reason[256] = "";
+        check(tw_get_last_refusal_reason(reason, sizeof reason) == TW_STATUS_SUCCESS &&
+                  std::string(reason).find("lacks CAP_NET_ADMIN") != std::string::npos,
+              "the refusal's reason");
         check(tw_set_eth_interface_mode(1, 0, TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_LEADER) ==
                   TW_STATUS_OPERATION_NOT_PERMITTED,
               "set modes");

@@ -185,3 +185,34 @@ TEST_F(SessionTest, ACarriedOutSetHoldsItsReplyAndWhatFollowsUntilAnswered)
     EXPECT_EQ(std::get<Reply>(messages[1]).status, TW_STATUS_SUCCESS);
     EXPECT_FALSE(session.waiting_for_write());
 }
+
+// A version-1 client gets exactly version 1: no reason after a failed
+// status, no subscription. A version-2 client gets both.
+TEST_F(SessionTest, ReasonsAndSubscriptionsOnlyFromVersionTwo)
+{
+    Request refused_set;
+    refused_set.op = Operation::set_eth_interface_mode;
+    refused_set.interface_ = 4;  // the switch's 10BASE-T1S bus
+    refused_set.mode = TW_ETH_LINK_MODE_100MBIT;
+    Request subscribe;
+    subscribe.op = Operation::subscribe_changes;
+    const auto framed = [](const Message &message) { return encode_framed(message); };
+
+    for (const uint16_t version : {1, 2}) {
+        ClientSession client(backend, 1, "test client");
+        std::vector<uint8_t> in, out;
+        for (const Message &message : {Message{Hello{version}}, Message{refused_set}, Message{subscribe}}) {
+            const auto bytes = framed(message);
+            in.insert(in.end(), bytes.begin(), bytes.end());
+        }
+        ASSERT_EQ(client.process(in, out, 16), ClientSession::Outcome::open);
+        std::swap(output, out);
+        const auto messages = replies();
+        ASSERT_EQ(messages.size(), 3u);
+        const Reply &set_reply = std::get<Reply>(messages[1]);
+        EXPECT_EQ(set_reply.status, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
+        EXPECT_EQ(set_reply.reason, version == 1 ? "" : "this interface runs at 10 Mbit/s only");
+        EXPECT_EQ(std::get<Reply>(messages[2]).status, version == 1 ? TW_STATUS_NOT_IMPLEMENTED : TW_STATUS_SUCCESS);
+        EXPECT_EQ(client.subscribed(), version == 2);
+    }
+}

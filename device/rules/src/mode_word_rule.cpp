@@ -1,6 +1,9 @@
 #include "tidewell/mode_word_rule.h"
 
 #include <bit>
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "tidewell/interface_types.h"
 
@@ -28,6 +31,48 @@ Ttw_status check_mode_word(Ttw_interface_type type, uint16_t mode)
     if (mode & kLinkModeSpeedBits & ~ethernet_speeds(type))
         return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
     return mode_word_is_complete(mode) ? TW_STATUS_SUCCESS : TW_STATUS_INVALID_COMBINATION;
+}
+
+namespace {
+
+// "10 Mbit/s", "100 or 1000 Mbit/s", "10, 100 or 1000 Mbit/s".
+std::string speeds_text(uint16_t speeds)
+{
+    const std::pair<uint16_t, const char *> named[] = {
+        {TW_ETH_LINK_MODE_10MBIT, "10"}, {TW_ETH_LINK_MODE_100MBIT, "100"}, {TW_ETH_LINK_MODE_1000MBIT, "1000"}};
+    std::vector<std::string> parts;
+    for (const auto &[bit, text] : named)
+        if (speeds & bit)
+            parts.emplace_back(text);
+    std::string joined;
+    for (size_t i = 0; i < parts.size(); ++i)
+        joined += (i == 0 ? "" : i + 1 == parts.size() ? " or " : ", ") + parts[i];
+    return joined + " Mbit/s";
+}
+
+} // namespace
+
+std::string mode_word_refusal_reason(Ttw_interface_type type, uint16_t mode)
+{
+    switch (check_mode_word(type, mode)) {
+    case TW_STATUS_SUCCESS:
+        return {};
+    case TW_STATUS_INVALID_INTERFACE:
+        return "only Ethernet interfaces have link modes";
+    case TW_STATUS_INVALID_ARGUMENT: {
+        char text[64];
+        std::snprintf(text, sizeof text, "bits 0x%04X of the mode word have no meaning",
+                      static_cast<unsigned>(mode & ~kNamedBits));
+        return text;
+    }
+    case TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE: {
+        const uint16_t speeds = ethernet_speeds(type);
+        return "this interface runs at " + speeds_text(speeds) + (std::popcount(speeds) == 1 ? " only" : "");
+    }
+    default:
+        return mode & TW_ETH_LINK_MODE_ANEG ? "auto-negotiation needs at least one speed and one role"
+                                            : "a fixed mode needs exactly one speed and one role";
+    }
 }
 
 uint16_t default_mode_word(Ttw_interface_type type)

@@ -14,6 +14,7 @@
 #include "base/service_log.h"
 #include "devices/host/host_selection.h"
 #include "tidewell/can_settings.h"
+#include "devices/refusal_reason.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -285,6 +286,8 @@ Ttw_status HostBackend::write_permitted(const std::string &what) const
     if (can_write_)
         return TW_STATUS_SUCCESS;
     log_event(what + " refused: the service may not change network interfaces");
+    note_refusal("pellion-service lacks CAP_NET_ADMIN, so host interfaces are read only "
+                 "(the pellion-service-host unit grants it)");
     return TW_STATUS_OPERATION_NOT_PERMITTED;
 }
 
@@ -504,10 +507,13 @@ Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t wor
     LinkModesRequest request;
     if (const Ttw_status status = request_for_word(port.type, word, before, request)) {
         log_event(what + " refused: the interface does not support those speeds");
+        note_refusal(port.link.name + " does not support those speeds");
         return status;
     }
     if (const int error = kernel_.set_link_modes(index, request)) {
-        log_event(what + " refused by the kernel: " + refusal_text(error, kernel_.refusal()));
+        const std::string why = refusal_text(error, kernel_.refusal());
+        log_event(what + " refused by the kernel: " + why);
+        note_refusal("the kernel refused the link modes of " + port.link.name + ": " + why);
         return status_from_errno(error, ErrorScope::interface_);
     }
     LinkModesInfo after;
@@ -516,6 +522,7 @@ Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t wor
         // A write the kernel took only in part is undone: a refused set changes nothing.
         kernel_.set_link_modes(index, request_restoring(port.type, before, served_word));
         log_event(what + " refused: the interface did not take the settings");
+        note_refusal(port.link.name + " did not take those link modes");
         if (read_error)
             return status_from_errno(read_error, ErrorScope::interface_);
         return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
@@ -529,7 +536,7 @@ Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interfa
     HostInterface *found = nullptr;
     if (const Ttw_status status = find(device, interface_, found))
         return status;
-    if (const Ttw_status status = check_mode_word(found->type, mode))
+    if (const Ttw_status status = check_mode_word_noting_reason(found->type, mode))
         return status;
     HostLink link;
     if (const Ttw_status status = confirm(device, interface_, found, link))

@@ -40,6 +40,10 @@ public:
     bool can_write() const { return can_write_; }
     size_t device_count() const { return devices_.size(); }
     const HostSelection &selection() const { return selection_; }
+    // Readable when the kernel announced link changes; take_kernel_news()
+    // reads them and the interfaces again.
+    int notification_fd() const { return kernel_.notification_fd(); }
+    void take_kernel_news() { refresh_if_changed(); }
 
     Ttw_status scan_for_devices(uint16_t &count) override;
     Ttw_status num_interfaces(uint16_t device, uint16_t &count) override;

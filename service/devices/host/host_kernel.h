@@ -47,6 +47,8 @@ public:
         bool gone = false;
     };
     void link_notices(std::vector<LinkNotice> &notices, bool &lost);
+    // Readable when link notifications wait; -1 before open().
+    int notification_fd() const { return monitor_.fd(); }
 
 private:
     // The one reply a request gets; EPROTO when none came.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tidewell/types.h"
 
@@ -14,6 +15,11 @@
 // speed the type cannot do, TW_STATUS_INVALID_COMBINATION when
 // mode_word_is_complete says no.
 Ttw_status check_mode_word(Ttw_interface_type type, uint16_t mode);
+
+// Why check_mode_word refuses the word, in a few words for people (the
+// service sends it with the refusal), e.g. "this interface runs at 10 Mbit/s
+// only"; empty when the word is accepted.
+std::string mode_word_refusal_reason(Ttw_interface_type type, uint16_t mode);
 
 // Speeds and roles, whatever the type: a fixed word (no aneg bit) needs exactly
 // one speed and one role, an auto-negotiation word at least one of each.
