@@ -29,8 +29,12 @@ constexpr size_t kMaxBufferedInput = 16 * 1024;
 constexpr std::chrono::seconds kReplyDrainTime{5};
 // How long a stop waits for clients to take the answers owed to them.
 constexpr std::chrono::seconds kStopGrace{5};
-// Poll entries before the clients': signal pipe, listening socket, state writer.
-constexpr size_t kFixedEntries = 3;
+// Events a subscriber may leave unread before it is dropped; it subscribes
+// again and reads afresh, rather than the service holding an endless backlog.
+constexpr size_t kMaxUnsentEvents = 64 * 1024;
+// Poll entries before the clients': signal pipe, listening socket, state
+// writer, outside changes.
+constexpr size_t kFixedEntries = 4;
 } // namespace
 
 struct ServiceServer::Client {
@@ -46,6 +50,7 @@ struct ServiceServer::Client {
     std::chrono::steady_clock::time_point hold_until{};
     // When the replies in `output` were first left unsent; unset while none are.
     std::optional<std::chrono::steady_clock::time_point> replies_pending_since;
+    bool subscribed = false;  // hears of changes
     bool closed = false;
 
     Client(int fd_, uint64_t number_, std::string label_, DeviceBackend &backend, uint16_t min_version)
@@ -78,6 +83,7 @@ void ServiceServer::run()
         fds.push_back({signal_pipe_fd(), POLLIN, 0});
         fds.push_back({listen_fd_, static_cast<short>(accept_paused_ || stopping_ ? 0 : POLLIN), 0});
         fds.push_back({commits_.ready_fd(), POLLIN, 0});
+        fds.push_back({outside_fd_, POLLIN, 0});
         bool work_waiting = false;
         const auto now = std::chrono::steady_clock::now();
         auto wake_at = std::chrono::steady_clock::time_point::max();
@@ -111,6 +117,7 @@ void ServiceServer::run()
         if (fds[0].revents & POLLIN) {
             while (const int number = take_signal()) {
                 if (number == SIGHUP) {
+                    changes_pending_ = true;
                     if (on_hangup)
                         on_hangup();
                     else
@@ -128,8 +135,13 @@ void ServiceServer::run()
             accept_clients();
         if (fds[2].revents & POLLIN)
             deliver(commits_.finish_write());
+        if (fds[3].revents & POLLIN) {
+            take_outside_news_();
+            changes_pending_ = true;
+        }
         for (size_t i = 0; i < polled.size(); ++i)
             serve(*polled[i], fds[i + kFixedEntries].revents);
+        publish_changes();
         clients_.remove_if([](const std::unique_ptr<Client> &client) { return client->closed; });
     }
 }
@@ -209,8 +221,16 @@ void ServiceServer::serve(Client &client, short revents)
             client.closing = true;
         if (const auto delay = client.session.take_delay(); delay.count() > 0)
             client.hold_until = std::chrono::steady_clock::now() + delay;
-        if (auto change = client.session.take_change())
+        if (auto change = client.session.take_change()) {
             commits_.submit(std::move(*change), client.number);
+            changes_pending_ = true;
+        }
+        if (client.session.subscribed() && !client.subscribed) {
+            client.subscribed = true;
+            // Changes count from the first subscription on.
+            if (!feed_.started())
+                feed_.start(backend_);
+        }
     }
     if (std::chrono::steady_clock::now() < client.hold_until)
         return;
@@ -238,6 +258,8 @@ void ServiceServer::serve(Client &client, short revents)
 
 void ServiceServer::deliver(const std::vector<GroupCommit::Answer> &answers)
 {
+    // A failed write puts the old values back.
+    changes_pending_ = true;
     // A client has one answer waiting at most; one that left gets none.
     std::unordered_map<uint64_t, Ttw_status> by_client;
     for (const GroupCommit::Answer &answer : answers)
@@ -246,6 +268,31 @@ void ServiceServer::deliver(const std::vector<GroupCommit::Answer> &answers)
         const auto found = by_client.find(client->number);
         if (found != by_client.end() && !client->closed)
             client->session.answer_write(found->second, client->output);
+    }
+}
+
+void ServiceServer::publish_changes()
+{
+    const bool anybody_listens = std::any_of(clients_.begin(), clients_.end(),
+                                             [](const std::unique_ptr<Client> &client) { return client->subscribed; });
+    if (!anybody_listens) {
+        feed_.stop();
+        changes_pending_ = false;
+        return;
+    }
+    if (!changes_pending_ || stopping_)
+        return;
+    changes_pending_ = false;
+    const std::vector<protocol::Event> events = feed_.update(backend_);
+    if (events.empty())
+        return;
+    for (auto &client : clients_) {
+        if (!client->subscribed || client->closed)
+            continue;
+        for (const protocol::Event &event : events)
+            ClientSession::add_event(event, client->output);
+        if (client->output.size() > kMaxUnsentEvents)
+            close_client(*client, "does not read its events; dropped");
     }
 }
 

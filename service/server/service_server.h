@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "server/change_feed.h"
 #include "server/client_session.h"
 #include "server/group_commit.h"
 #include "devices/device_backend.h"
@@ -33,6 +34,15 @@ public:
     // Admits the members of this group besides the service's own user and root.
     void share_with_group(gid_t group) { shared_group_ = group; }
 
+    // A descriptor that turns readable when devices may have changed outside
+    // the service (the host kernel's link notifications), and what takes the
+    // news from it; subscribers then hear what changed.
+    void follow_outside_changes(int fd, std::function<void()> take_news)
+    {
+        outside_fd_ = fd;
+        take_outside_news_ = std::move(take_news);
+    }
+
     // Serves until SIGTERM or SIGINT, then finishes the state writes under
     // way and sends their answers before it returns.
     void run();
@@ -44,6 +54,8 @@ private:
     void serve(Client &client, short revents);
     void close_client(Client &client, const std::string &why);
     void deliver(const std::vector<GroupCommit::Answer> &answers);
+    // Tells the subscribers what changed since they last heard.
+    void publish_changes();
     // True once a stop may return: nothing left to write or to answer.
     bool stopped() const;
 
@@ -60,4 +72,9 @@ private:
     bool stopping_ = false;
     std::chrono::steady_clock::time_point stop_deadline_{};
     std::optional<gid_t> shared_group_;
+    int outside_fd_ = -1;
+    std::function<void()> take_outside_news_;
+    ChangeFeed feed_;
+    // Something may have changed since the subscribers last heard.
+    bool changes_pending_ = false;
 };
