@@ -12,6 +12,7 @@
 #include "config/config_parser.h"
 #include "config_reload.h"
 #include "config/demo_config.h"
+#include "server/activated_socket.h"
 #include "server/listening_socket.h"
 #include "devices/state_overlay.h"
 #include "state/persisted_state.h"
@@ -71,10 +72,24 @@ int main(int argc, char **argv)
         return 1;
     }
     raise_descriptor_limit();
+    // Started by the service manager on a first connection, or on our own socket.
     ListeningSocket socket;
-    if (!socket.open(options.socket_path, error)) {
+    int listen_fd = -1;
+    std::string served_path = options.socket_path;
+    const Activation activation = take_activated_socket(listen_fd, error);
+    if (activation == Activation::refused) {
         log_event(error);
         return 1;
+    }
+    if (activation == Activation::adopted) {
+        served_path = socket_path_of(listen_fd);
+        log_event("listening on the socket passed by the service manager, " + served_path);
+    } else {
+        if (!socket.open(options.socket_path, error)) {
+            log_event(error);
+            return 1;
+        }
+        listen_fd = socket.fd();
     }
 
     std::optional<gid_t> shared_group;
@@ -85,7 +100,8 @@ int main(int argc, char **argv)
             return 2;
         }
         shared_group = entry->gr_gid;
-        if (!socket.share_with_group(*shared_group, error)) {
+        // A passed socket has the modes and group its socket unit gave it.
+        if (activation == Activation::none && !socket.share_with_group(*shared_group, error)) {
             log_event(error);
             return 1;
         }
@@ -112,7 +128,7 @@ int main(int argc, char **argv)
     log_event("serving " + std::to_string(backend.devices().size() + host_count) + " devices (" +
               std::to_string(host_count) + " of the host) from " +
               (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
-              options.socket_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
+              served_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
     std::optional<StateWriter> writer;
     try {
         writer.emplace(store.path());
@@ -121,12 +137,14 @@ int main(int argc, char **argv)
         return 1;
     }
     GroupCommit commits(*served, store, *writer);
-    ServiceServer server(socket.fd(), *served, commits, options.min_client_protocol);
+    ServiceServer server(listen_fd, *served, commits, options.min_client_protocol);
     if (shared_group)
         server.share_with_group(*shared_group);
     if (!config.faults.empty())
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);
+    if (host)
+        server.follow_outside_changes(host->notification_fd(), [&] { host->take_kernel_news(); });
     server.on_hangup = [&] { reload_config(options.config_path, commits.served_state(), backend, server, host ? &*host : nullptr); };
     server.run();
     log_event("stopped");
