@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "change_subscription.h"
+#include "refusal_reason.h"
 #include "service_connection.h"
 
 using protocol::Operation;
@@ -16,6 +18,7 @@ namespace {
 template <typename Body>
 Ttw_status guarded(Body body)
 {
+    calling_thread_refusal().clear();
     try {
         return body();
     } catch (const std::bad_alloc &) {
@@ -58,9 +61,22 @@ Ttw_status call_value(const Request &req, Value Reply::*field, Value *out)
     });
 }
 
-// Copies the text with its NUL when it fits; otherwise leaves an empty string
+// Copies `text` with its NUL when it fits; otherwise leaves an empty string
 // (when there is room for the NUL at all) and reports BUFFER_TOO_SMALL, so the
 // caller never reads a cut-off name as if it were whole.
+Ttw_status copy_text(const std::string &text, char *buffer, uint64_t buffer_size)
+{
+    if (text.size() >= buffer_size) {
+        if (buffer_size > 0)
+            buffer[0] = '\0';
+        return TW_STATUS_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return TW_STATUS_SUCCESS;
+}
+
+// A call whose result is a text, copied out with copy_text.
 Ttw_status call_text(const Request &req, char *buffer, uint64_t buffer_size)
 {
     return guarded([&]() -> Ttw_status {
@@ -70,14 +86,7 @@ Ttw_status call_text(const Request &req, char *buffer, uint64_t buffer_size)
         const Ttw_status status = service_connection().call(req, reply);
         if (status != TW_STATUS_SUCCESS)
             return status;
-        if (reply.text.size() >= buffer_size) {
-            if (buffer_size > 0)
-                buffer[0] = '\0';
-            return TW_STATUS_BUFFER_TOO_SMALL;
-        }
-        std::memcpy(buffer, reply.text.data(), reply.text.size());
-        buffer[reply.text.size()] = '\0';
-        return TW_STATUS_SUCCESS;
+        return copy_text(reply.text, buffer, buffer_size);
     });
 }
 
@@ -115,6 +124,7 @@ Ttw_status tw_client_init(void)
 
 void tw_client_shutdown(void)
 {
+    change_subscription().unsubscribe();
     service_connection().shutdown();
 }
 
@@ -226,12 +236,15 @@ Ttw_status tw_get_can_settings(uint16_t device, uint16_t interface_, Ttw_can_set
 
 Ttw_status tw_set_can_settings(uint16_t device, uint16_t interface_, const Ttw_can_settings *settings)
 {
-    if (!record_fits(settings))
-        return TW_STATUS_INVALID_ARGUMENT;
-    Request req = request(Operation::set_can_settings, device, interface_);
-    req.can = {settings->bitrate, settings->sample_point, settings->data_bitrate, settings->data_sample_point,
-               settings->restart_ms};
-    return call_plain(req);
+    return guarded([&]() -> Ttw_status {
+        if (!record_fits(settings))
+            return TW_STATUS_INVALID_ARGUMENT;
+        Request req = request(Operation::set_can_settings, device, interface_);
+        req.can = {settings->bitrate, settings->sample_point, settings->data_bitrate, settings->data_sample_point,
+                   settings->restart_ms};
+        Reply reply;
+        return service_connection().call(req, reply);
+    });
 }
 
 Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bus_state *state)
@@ -249,6 +262,43 @@ Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bu
         state->rx_errors = reply.can_bus_state.rx_errors;
         return TW_STATUS_SUCCESS;
     });
+}
+
+Ttw_status tw_get_last_refusal_reason(char *buffer, uint64_t buffer_size)
+{
+    // Not through guarded(), which empties the reason first.
+    if (!buffer)
+        return TW_STATUS_INVALID_ARGUMENT;
+    return copy_text(calling_thread_refusal(), buffer, buffer_size);
+}
+
+Ttw_status tw_subscribe_changes(int *fd)
+{
+    return guarded([&]() -> Ttw_status {
+        std::string path;
+        std::chrono::milliseconds timeout{};
+        if (!service_connection().settings(path, timeout))
+            return TW_STATUS_INVALID_USAGE;
+        int subscribed_fd = -1;
+        const Ttw_status status = change_subscription().subscribe(path, timeout, subscribed_fd);
+        if (status == TW_STATUS_SUCCESS && fd)
+            *fd = subscribed_fd;
+        return status;
+    });
+}
+
+Ttw_status tw_read_change(Ttw_change *change, uint32_t timeout_ms)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!change || change->struct_size < sizeof(Ttw_change))
+            return TW_STATUS_INVALID_ARGUMENT;
+        return change_subscription().read(*change, std::chrono::milliseconds(timeout_ms));
+    });
+}
+
+void tw_unsubscribe_changes(void)
+{
+    change_subscription().unsubscribe();
 }
 
 } // extern "C"

@@ -29,6 +29,7 @@ public:
     // True when an idle open channel can no longer carry a request.
     bool is_stale() const;
 
+    int fd() const { return fd_; }
     // The protocol version the service announced in its HelloReply.
     uint16_t service_version() const { return service_version_; }
 

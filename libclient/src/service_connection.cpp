@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "failure_policy.h"
+#include "refusal_reason.h"
 #include "protocol/socket_path.h"
 
 namespace {
@@ -32,6 +33,14 @@ ServiceConnection &service_connection()
 {
     static ServiceConnection connection;
     return connection;
+}
+
+bool ServiceConnection::settings(std::string &socket_path, std::chrono::milliseconds &call_timeout)
+{
+    std::lock_guard lock(mutex_);
+    socket_path = socket_path_;
+    call_timeout = call_timeout_;
+    return initialised_;
 }
 
 Ttw_status ServiceConnection::init()
@@ -111,6 +120,7 @@ Ttw_status ServiceConnection::call(const protocol::Request &request, protocol::R
         } else {
             reply = *decoded;
             status = reply.status;
+            calling_thread_refusal() = reply.reason;
         }
     }
     return settle(status);

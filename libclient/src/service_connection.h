@@ -25,6 +25,10 @@ public:
     // `reply` is valid when the status is 0.
     Ttw_status call(const protocol::Request &request, protocol::Reply &reply);
 
+    // Where the service is and how long a call may take; false before init
+    // or after shutdown.
+    bool settings(std::string &socket_path, std::chrono::milliseconds &call_timeout);
+
 private:
     // Opens the channel unless it is open and fit; honours the hold-off.
     Ttw_status ensure_connected(const Deadline &deadline);

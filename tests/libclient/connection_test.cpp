@@ -186,6 +186,22 @@ TEST_F(ConnectionTest, ClientOlderThanTheServiceAccepts)
     EXPECT_NE(service.log().find("older than the lowest accepted"), std::string::npos) << service.log();
 }
 
+// A protocol-1 service knows no subscription: the library does not send it
+// the operation (a malformed frame to it) and says it is not there.
+TEST_F(ConnectionTest, AVersionOneServiceCannotBeSubscribedTo)
+{
+    ServiceFixture unstarted;  // a temporary socket path, and PELLION_SERVICE_SOCKET on it
+    EXPECT_EQ(tw_client_init(), TW_STATUS_UNABLE_TO_CONNECT);
+    std::vector<uint8_t> sent;
+    {
+        protocol::HelloReply version_one;
+        version_one.service_version = 1;
+        RogueService old_service(unstarted.socket_path(), [](int) {}, [](int) {}, &sent, version_one);
+        EXPECT_EQ(tw_subscribe_changes(nullptr), TW_STATUS_NOT_IMPLEMENTED);
+    }
+    EXPECT_EQ(sent, protocol::encode_framed(protocol::Hello{protocol::kProtocolVersion})) << "the hello only";
+}
+
 TEST_F(ConnectionTest, HungServiceTimesOutOnceThenFailsFast)
 {
     const CallTimeout timeout(500);

@@ -80,6 +80,23 @@ TW_API Ttw_status tw_set_can_settings(uint16_t device, uint16_t interface_,
 /* The controller state and error counters. */
 TW_API Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bus_state *state);
 
+/* Beside the 17: why a call was refused, and changes as they happen (protocol 2). */
+/* Why the service refused the calling thread's most recent call, UTF-8,
+ * NUL-terminated within buffer_size; "" when that call was not refused by the
+ * service or it gave no reason (a service of protocol 1 gives none). */
+TW_API Ttw_status tw_get_last_refusal_reason(char *buffer, uint64_t buffer_size);
+/* Opens a second connection on which the service reports every change it
+ * sees; *fd (unless fd is NULL) turns readable when changes may wait. Replaces
+ * an earlier subscription. TW_STATUS_NOT_IMPLEMENTED from a protocol-1 service. */
+TW_API Ttw_status tw_subscribe_changes(int *fd);
+/* The next change, waiting up to timeout_ms (0: only what has arrived). Set
+ * change->struct_size first. TW_STATUS_TIMED_OUT when none came (read until
+ * then before waiting on the fd again); TW_STATUS_NOT_CONNECTED without a
+ * subscription; any other failure (the service went away) ends the subscription. */
+TW_API Ttw_status tw_read_change(Ttw_change *change, uint32_t timeout_ms);
+/* Ends the subscription; harmless without one. tw_client_shutdown ends it too. */
+TW_API void tw_unsubscribe_changes(void);
+
 #ifdef __cplusplus
 }
 #endif
