@@ -7,14 +7,16 @@ CliError::CliError(ExitCode code, const std::string &message)
 {
 }
 
-CliError CliError::from_status(const char *library_function, Ttw_status status)
+CliError CliError::from_status(const char *library_function, Ttw_status status, const std::string &reason)
 {
     CliError error(exit_code_for_status(status),
                    std::string(library_function) + " failed: "
                        + tw_status_type_to_str(status).toStdString() + " ("
-                       + std::to_string(status) + ")");
+                       + std::to_string(status) + ")" + (reason.empty() ? "" : ": " + reason));
     error.function_ = library_function;
     error.status_ = status;
+    if (!reason.empty())
+        error.reason_ = reason;
     return error;
 }
 

@@ -94,10 +94,13 @@ json error_json(const CliError &error)
                     {"kind", exit_code_name(error.code())},
                     {"message", error.what()},
                     {"function", nullptr},
-                    {"status", nullptr}};
+                    {"status", nullptr},
+                    {"reason", nullptr}};
     if (error.library_function())
         details["function"] = *error.library_function();
     if (error.status())
         details["status"] = code_json(*error.status(), tw_status_type_to_str(*error.status()));
+    if (error.reason())
+        details["reason"] = *error.reason();
     return {{"error", details}};
 }

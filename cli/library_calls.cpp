@@ -13,10 +13,18 @@
 
 namespace {
 
+// Why the service refused the call just made, when it said; read before any
+// other call replaces it.
+std::string refusal_reason()
+{
+    char reason[1025];  // the longest text the library carries, and its NUL
+    return tw_get_last_refusal_reason(reason, sizeof reason) == TW_STATUS_SUCCESS ? reason : std::string();
+}
+
 void throw_cli_error_on_failure(const char *library_function, Ttw_status status)
 {
     if (status != TW_STATUS_SUCCESS)
-        throw CliError::from_status(library_function, status);
+        throw CliError::from_status(library_function, status, refusal_reason());
 }
 
 } // namespace
@@ -119,7 +127,7 @@ DeviceDetails LibraryCalls::device_details(uint16_t device)
     try {
         return read_device_details(device, IdentifyFirst::No);
     } catch (const DetailReadError &error) {
-        throw CliError::from_status(error.libraryFunction(), error.status());
+        throw CliError::from_status(error.libraryFunction(), error.status(), refusal_reason());
     }
 }
 
@@ -128,7 +136,7 @@ InterfaceDetails LibraryCalls::interface_details(uint16_t device, uint16_t inter
     try {
         return read_interface_details(device, interface_);
     } catch (const DetailReadError &error) {
-        throw CliError::from_status(error.libraryFunction(), error.status());
+        throw CliError::from_status(error.libraryFunction(), error.status(), refusal_reason());
     }
 }
 

@@ -29,6 +29,8 @@ public:
     // Scans once per session; later calls reuse that scan's count, so indices
     // stay those of one scan for the whole command.
     uint16_t device_count();
+    // The next device_count() scans again (a long session that outlives changes).
+    void forget_scan() { device_count_.reset(); }
     uint16_t interface_count(uint16_t device);
 
     std::string device_name(uint16_t device);

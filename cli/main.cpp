@@ -174,7 +174,9 @@ int main(int argc, char **argv)
         "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
                  "states and modes, CAN bus states), each with its time, until interrupted");
     watch->add_option("ADDRESS", cl.address, "Only this DEVICE or DEVICE/INTERFACE");
-    watch->add_option("--interval", cl.interval_seconds, "Seconds between two polls (default 1)")
+    watch->add_option("--interval", cl.interval_seconds,
+                      "Seconds between two tries to reach a service that is gone, and between two polls "
+                      "of a service too old to push its changes (default 1)")
         ->check(CLI::Range(0.01, 3600.0));
 
     // Each command lists --json in its own help too; either place sets it.

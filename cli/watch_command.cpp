@@ -2,7 +2,10 @@
 
 #include <csignal>
 #include <ctime>
+#include <optional>
+#include <set>
 
+#include "change_events.h"
 #include "cli_error.h"
 #include "library_calls.h"
 #include "watch_changes.h"
@@ -53,28 +56,25 @@ class Watcher {
 public:
     Watcher(const WatchOptions &options, std::ostream &out) : options_(options), out_(out) {}
 
-    // One poll and its lines; false when the service could not be reached.
-    bool poll()
+    // Reads the devices through `calls` and prints what changed since the
+    // last look; false when the service could not be reached.
+    bool look(LibraryCalls &calls)
     {
         WatchSnapshot snapshot;
         try {
-            LibraryCalls calls;
             if (options_.address && !target_)
                 target_ = resolve_target(calls, *options_.address);
             snapshot = read_snapshot(calls);
         } catch (const CliError &error) {
             if (error.code() != ExitCode::Unreachable) {
                 // A device that went between the scan and a read: the next
-                // poll sees the new state. An address that matches nothing
+                // look sees the new state. An address that matches nothing
                 // ends the watch.
                 if (!target_ && options_.address)
                     throw;
                 return true;
             }
-            if (reachable_) {
-                print_service(false, error.what());
-                reachable_ = false;
-            }
+            lost(error.what());
             return false;
         }
         if (target_)
@@ -91,6 +91,34 @@ public:
         }
         last_ = std::move(snapshot);
         return true;
+    }
+
+    // One look in a library session of its own; false when unreachable.
+    bool look()
+    {
+        try {
+            LibraryCalls calls;
+            return look(calls);
+        } catch (const CliError &error) {
+            if (error.code() != ExitCode::Unreachable)
+                throw;
+            lost(error.what());
+            return false;
+        }
+    }
+
+    // The service is not there (any more): one line when it just went.
+    void lost(const std::string &reason)
+    {
+        if (reachable_)
+            print_service(false, reason);
+        reachable_ = false;
+    }
+
+    // Whether changes of the device with this serial number can matter.
+    bool concerns(const std::set<uint64_t> &serials) const
+    {
+        return !target_ || serials.count(target_->serial) != 0;
     }
 
     bool started() const { return last_.has_value(); }
@@ -114,6 +142,33 @@ private:
 
 } // namespace
 
+namespace {
+
+void announce_once(bool &announced, std::ostream &err)
+{
+    if (announced)
+        return;
+    err << "pellionctl: watching; Ctrl+C ends\n";
+    err.flush();
+    announced = true;
+}
+
+// A service that cannot push changes: a look every interval.
+void poll_for_changes(Watcher &watcher, const WatchOptions &options, std::ostream &out, std::ostream &err,
+                      bool &announced)
+{
+    while (!interrupted && out) {
+        watcher.look();
+        if (!out)
+            break;
+        if (watcher.started())
+            announce_once(announced, err);
+        wait_interval(options.interval_seconds);
+    }
+}
+
+} // namespace
+
 void run_watch(const WatchOptions &options, std::ostream &out, std::ostream &err)
 {
     catch_interrupts();
@@ -122,14 +177,46 @@ void run_watch(const WatchOptions &options, std::ostream &out, std::ostream &err
     // A line that cannot be written (the reader went away) ends the watch;
     // the caller reports the failed output.
     while (!interrupted && out) {
-        watcher.poll();
-        if (!out)
-            break;
-        if (watcher.started() && !announced) {
-            err << "pellionctl: watching; Ctrl+C ends\n";
-            err.flush();
-            announced = true;
+        std::optional<LibraryCalls> calls;
+        ChangeEvents events;
+        Ttw_status subscribed = TW_STATUS_UNABLE_TO_CONNECT;
+        try {
+            calls.emplace();
+            subscribed = events.subscribe();
+        } catch (const CliError &error) {
+            if (error.code() != ExitCode::Unreachable)
+                throw;
+            watcher.lost(error.what());
         }
-        wait_interval(options.interval_seconds);
+        if (subscribed == TW_STATUS_NOT_IMPLEMENTED) {
+            calls.reset();
+            poll_for_changes(watcher, options, out, err, announced);
+            return;
+        }
+        // Subscribed first, then read: a change in between is read and heard of.
+        if (subscribed == TW_STATUS_SUCCESS && watcher.look(*calls)) {
+            announce_once(announced, err);
+            for (;;) {
+                const ChangeEvents::Wait outcome = events.wait(interrupted);
+                if (outcome != ChangeEvents::Wait::changes)
+                    break;
+                if (!watcher.concerns(events.changed_serials()))
+                    continue;
+                calls->forget_scan();
+                if (!watcher.look(*calls) || !out)
+                    break;
+            }
+        } else if (subscribed != TW_STATUS_SUCCESS && calls) {
+            watcher.lost(CliError::from_status("tw_subscribe_changes", subscribed).what());
+        }
+        if (interrupted || !out)
+            break;
+        // Gone, or it would not take the subscription. A look of its own
+        // says at once whether it is still there; the next subscription is
+        // tried after the interval.
+        calls.reset();
+        watcher.look();
+        if (out)
+            wait_interval(options.interval_seconds);
     }
 }

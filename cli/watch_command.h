@@ -1,7 +1,9 @@
-// `pellionctl watch`: polls the service through the library every interval
-// and prints one line per change it sees, until SIGINT or SIGTERM (exit 0).
-// A service that goes away is one line, and the watch goes on waiting for it;
-// when it is back, one line, then what changed meanwhile.
+// `pellionctl watch`: prints one line per change until SIGINT or SIGTERM
+// (exit 0). The service pushes its changes; on each, the watch reads the
+// devices through the library and prints what differs. A service too old to
+// push (protocol 1) is polled every interval instead. A service that goes
+// away is one line, and the watch tries it again every interval; when it is
+// back, one line, then what changed meanwhile.
 #pragma once
 
 #include <optional>

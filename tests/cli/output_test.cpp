@@ -114,10 +114,16 @@ TEST(Json, ErrorCarriesStatusNumberAndName)
               json::parse(R"j({"error": {"exit_code": 4, "kind": "refused",
                   "message": "tw_set_eth_interface_mode failed: TW_STATUS_INVALID_COMBINATION (304)",
                   "function": "tw_set_eth_interface_mode",
-                  "status": {"value": 304, "name": "TW_STATUS_INVALID_COMBINATION"}}})j"));
+                  "status": {"value": 304, "name": "TW_STATUS_INVALID_COMBINATION"}, "reason": null}})j"));
+    EXPECT_EQ(plain(error_json(CliError::from_status("tw_identify_device", 10, "no capability"))),
+              json::parse(R"j({"error": {"exit_code": 4, "kind": "refused",
+                  "message": "tw_identify_device failed: TW_STATUS_OPERATION_NOT_PERMITTED (10): no capability",
+                  "function": "tw_identify_device",
+                  "status": {"value": 10, "name": "TW_STATUS_OPERATION_NOT_PERMITTED"},
+                  "reason": "no capability"}})j"));
     EXPECT_EQ(plain(error_json(usage_error("bad"))),
               json::parse(R"({"error": {"exit_code": 2, "kind": "usage", "message": "bad",
-                  "function": null, "status": null}})"));
+                  "function": null, "status": null, "reason": null}})"));
 }
 
 TEST(TextWrap, BreaksAtBlanksAndKeepsIndents)

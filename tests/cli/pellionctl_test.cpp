@@ -390,7 +390,8 @@ TEST_F(PellionctlTest, InvalidArgumentsWriteNothing)
         {{"set-modes", "0/0", "aneg", "speeds=100", "roles=boss"}, 2, "unknown role"},
         {{"set-modes", "0/0", "fixed", "25", "leader"}, 2, "fixed mode"},
         {{"set-modes", "0/0", "fixed", "10", "leader"}, 4,
-         "tw_set_eth_interface_mode failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"},
+         "tw_set_eth_interface_mode failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13): "
+         "this interface runs at 100 or 1000 Mbit/s"},
         {{"set-modes", "0/0", "fixed", "100"}, 2, "one speed and one role"},
         {{"set-modes", "0/1", "fixed", "100", "leader"}, 2, "Ethernet interfaces only"},
         {{"set-modes", "Bench A/CAN", "fixed", "100", "leader"}, 2, "ambiguous"},

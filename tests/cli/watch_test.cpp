@@ -76,14 +76,15 @@ class WatchRun {
 public:
     enum class Output { File, ClosedPipe };
 
-    explicit WatchRun(std::vector<std::string> args, Output output = Output::File)
+    // `interval`: how often a gone service is tried again (and an old one polled).
+    explicit WatchRun(std::vector<std::string> args, Output output = Output::File, std::string interval = "0.05")
     {
         int pipe_ends[2] = {-1, -1};
         if (output == Output::ClosedPipe && ::pipe(pipe_ends) != 0)
             throw std::runtime_error("pipe failed");
         char pattern[] = "/tmp/pellionctl-watch-XXXXXX";
         folder_ = ::mkdtemp(pattern);
-        args.insert(args.begin(), {PELLIONCTL_PATH, "watch", "--interval", "0.05"});
+        args.insert(args.begin(), {PELLIONCTL_PATH, "watch", "--interval", interval});
         std::vector<char *> argv;
         for (std::string &arg : args)
             argv.push_back(arg.data());
@@ -264,6 +265,34 @@ TEST(Watch, AnAddressThatMatchesNothingEndsTheWatch)
     WatchRun watch({"serial:999"});
     EXPECT_EQ(watch.exit_code(), 3) << watch.err();
     EXPECT_EQ(watch.lines(), std::vector<std::string>{});
+}
+
+// The service pushes its changes: with an hour between polls, a change still
+// shows at once, and every kind of change the service sees, a reload's too.
+TEST(Watch, ChangesArePushedNotPolled)
+{
+    ServiceFixture service{one_device};
+    service.start();
+    WatchRun watch({}, WatchRun::Output::File, "3600");
+    ASSERT_TRUE(watch.wait_until_watching()) << watch.err();
+
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    uint16_t count = 0;
+    ASSERT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+    ASSERT_EQ(tw_set_device_name(0, "Renamed"), TW_STATUS_SUCCESS);
+    tw_client_shutdown();
+    ASSERT_TRUE(watch.wait_for_lines(1)) << watch.err();
+
+    std::ofstream(service.config_path(), std::ios::app) << second_device;
+    ASSERT_EQ(::kill(service.pid(), SIGHUP), 0);
+    ASSERT_TRUE(watch.wait_for_lines(2)) << watch.err();
+    EXPECT_EQ(watch.interrupt(), 0);
+
+    const std::vector<std::string> lines = watch.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " serial:4004 Name: \"Watched\" -> \"Renamed\"");
+    EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " serial:5005 appeared: \"Newcomer\"");
+    EXPECT_NE(service.log().find("subscribed to changes"), std::string::npos) << service.log();
 }
 
 // The reader went away (`pellionctl watch | head -1`): the next change that

@@ -1,0 +1,35 @@
+// The service's change events as `pellionctl watch` waits for them: a
+// subscription through the client library, and a wait that ends when changes
+// arrived, the subscription ended, or Ctrl+C was pressed. The library must be
+// initialised (LibraryCalls) for as long as the subscription is used.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <set>
+
+#include "tidewell/types.h"
+
+class ChangeEvents {
+public:
+    enum class Wait { changes, ended, interrupted };
+
+    ChangeEvents() = default;
+    ChangeEvents(const ChangeEvents &) = delete;
+    ChangeEvents &operator=(const ChangeEvents &) = delete;
+    ~ChangeEvents();
+
+    // TW_STATUS_SUCCESS, TW_STATUS_NOT_IMPLEMENTED from a service that cannot
+    // push changes, or the status of an unreachable service.
+    Ttw_status subscribe();
+
+    // Blocks until one of the three happens; `interrupted` is the flag the
+    // signal handler of SIGINT and SIGTERM sets. After `changes`,
+    // changed_serials() holds the devices the changes were about.
+    Wait wait(volatile std::sig_atomic_t &interrupted);
+    const std::set<uint64_t> &changed_serials() const { return serials_; }
+
+private:
+    int fd_ = -1;
+    std::set<uint64_t> serials_;
+};
