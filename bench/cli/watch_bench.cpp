@@ -1,17 +1,28 @@
-// One poll of `pellionctl watch` over the demo set (3 devices, 20 interfaces),
-// as the watch makes it: a library session of its own (connect and
+// `pellionctl watch` over the demo set: how long a change takes to become a
+// printed line (BM_WatchLatency_ChangeToLine: a real `pellionctl watch`
+// process, another client renaming a device, the time until the watch's line
+// arrives on its standard output). Then one poll as a protocol-1 service makes
+// the watch do it: a library session of its own (connect and
 // handshake), a scan, every device's name, serial number and interface count,
 // every interface's name, status and configured modes. Beside it, one library
 // round trip on the same connection, the unit the poll is made of.
 #include <benchmark/benchmark.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "library_calls.h"
 #include "service_process.h"
@@ -30,6 +41,95 @@ std::string demo_config()
     text << file.rdbuf();
     return text.str();
 }
+
+// A `pellionctl watch` whose standard output is a pipe read here.
+class WatchProcess {
+public:
+    WatchProcess()
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[0]);
+            ::close(ends[1]);
+            ::execl(PELLIONCTL_BINARY, PELLIONCTL_BINARY, "watch", static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[1]);
+        out_ = ends[0];
+    }
+    ~WatchProcess()
+    {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(out_);
+    }
+
+    // Waits up to `ms` for one whole line; false when none came.
+    bool read_line(int ms)
+    {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (const size_t end = pending_.find('\n'); end != std::string::npos) {
+                pending_.erase(0, end + 1);
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+            pollfd entry{out_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buffer[4096];
+            const ssize_t got = ::read(out_, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            pending_.append(buffer, static_cast<size_t>(got));
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string pending_;
+};
+
+void BM_WatchLatency_ChangeToLine(benchmark::State &state)
+{
+    WatchProcess watch;
+    LibraryCalls calls;
+    // Renames until the first line shows the watch is up.
+    int round = 0;
+    auto rename = [&] { calls.set_device_name(2, "Watched " + std::to_string(round++ % 2)); };
+    bool up = false;
+    for (int attempt = 0; attempt < 50 && !up; ++attempt) {
+        rename();
+        up = watch.read_line(200);
+    }
+    if (!up) {
+        state.SkipWithError("pellionctl watch printed nothing");
+        return;
+    }
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        rename();
+        if (!watch.read_line(5000)) {
+            state.SkipWithError("a change printed no line within 5 s");
+            return;
+        }
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        samples.push_back(took.count() * 1e3);
+    }
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_ms"] = samples[samples.size() / 2];
+        state.counters["max_ms"] = samples.back();
+    }
+}
+BENCHMARK(BM_WatchLatency_ChangeToLine)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_WatchPoll_DemoSet(benchmark::State &state)
 {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tidewell/interface_types.h"
+
 namespace {
 
 const SeenDevice *find_serial(const Sighting &sighting, uint64_t serial)
@@ -36,6 +38,8 @@ void device_changes(const SeenDevice &before, const SeenDevice &after, std::vect
             add(TW_CHANGE_CONFIGURED_MODE, index);
         if (old_one.status != new_one.status)
             add(TW_CHANGE_LINK, index);
+        if (old_one.can_settings != new_one.can_settings || old_one.can_bus_state != new_one.can_bus_state)
+            add(TW_CHANGE_CAN, index);
     }
     if (interfaces_changed)
         add(TW_CHANGE_INTERFACES, TW_NO_INTERFACE);
@@ -65,6 +69,14 @@ Sighting look_at(DeviceBackend &devices)
             if (devices.interface_status(d, i, status) == TW_STATUS_SUCCESS)
                 std::memcpy(seen.status.data(), &status, sizeof status);
             devices.eth_interface_mode(d, i, seen.configured_mode);
+            if (is_can_type(status.type_)) {
+                CanSettings settings;
+                CanBusState bus;
+                if (devices.can_settings(d, i, settings) == TW_STATUS_SUCCESS)
+                    seen.can_settings = settings;
+                if (devices.can_bus_state(d, i, bus) == TW_STATUS_SUCCESS)
+                    seen.can_bus_state = bus;
+            }
             device.interfaces.push_back(std::move(seen));
         }
         sighting.push_back(std::move(device));
@@ -87,8 +99,46 @@ std::vector<protocol::Event> changes_between(const Sighting &before, const Sight
     return events;
 }
 
+namespace {
+
+// How often a state that moves by itself is looked at: well within the
+// 100 ms in which a watch shows a change.
+constexpr std::chrono::milliseconds kSettlingLook{50};
+
+bool moves_by_itself(const SeenInterface &seen)
+{
+    if (!seen.can_bus_state)
+        return false;
+    switch (seen.can_bus_state->state) {
+    case TW_CAN_STATE_ERROR_WARNING:
+    case TW_CAN_STATE_ERROR_PASSIVE: return true;
+    case TW_CAN_STATE_BUS_OFF: return seen.can_settings && seen.can_settings->restart_ms > 0;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void ChangeFeed::start(DeviceBackend &devices)
+{
+    last_ = look_at(devices);
+    looked_at_ = std::chrono::steady_clock::now();
+}
+
+std::optional<std::chrono::steady_clock::time_point> ChangeFeed::next_look() const
+{
+    if (!last_)
+        return std::nullopt;
+    for (const SeenDevice &device : *last_)
+        for (const SeenInterface &seen : device.interfaces)
+            if (moves_by_itself(seen))
+                return looked_at_ + kSettlingLook;
+    return std::nullopt;
+}
+
 std::vector<protocol::Event> ChangeFeed::update(DeviceBackend &devices)
 {
+    looked_at_ = std::chrono::steady_clock::now();
     Sighting now = look_at(devices);
     std::vector<protocol::Event> events = last_ ? changes_between(*last_, now) : std::vector<protocol::Event>{};
     last_ = std::move(now);

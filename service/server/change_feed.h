@@ -1,10 +1,11 @@
 // What subscribed clients are told: the devices as last seen (names, every
-// interface's status record and configured mode) and the changes between two
+// interface's status record and configured mode, CAN settings and bus state) and the changes between two
 // sightings, as protocol Events. Reading goes through the backend like any
 // client's; comparing is pure.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct SeenInterface {
     std::string name;
     std::array<uint8_t, 7> status{};  // the Ttw_interface_status record: type, link state, running mode
     uint16_t configured_mode = 0;
+    // CAN interfaces only, where the backend can tell.
+    std::optional<CanSettings> can_settings;
+    std::optional<CanBusState> can_bus_state;
     bool operator==(const SeenInterface &) const = default;
 };
 
@@ -41,12 +45,18 @@ class ChangeFeed {
 public:
     bool started() const { return last_.has_value(); }
     // Takes the sighting later changes are measured against.
-    void start(DeviceBackend &devices) { last_ = look_at(devices); }
+    void start(DeviceBackend &devices);
     // Nobody listens any more: forget, so nothing is read meanwhile.
     void stop() { last_.reset(); }
     // What changed since the last sighting (which this one replaces).
     std::vector<protocol::Event> update(DeviceBackend &devices);
 
+    // When to look again although nothing was changed: a CAN controller on
+    // its way to bus-off, or back from it, moves on by itself as time passes.
+    // Nothing while every state holds until something changes.
+    std::optional<std::chrono::steady_clock::time_point> next_look() const;
+
 private:
     std::optional<Sighting> last_;
+    std::chrono::steady_clock::time_point looked_at_{};
 };

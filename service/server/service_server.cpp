@@ -104,6 +104,9 @@ void ServiceServer::run()
             fds.push_back({client->fd, events, 0});
             polled.push_back(client.get());
         }
+        const auto next_look = feed_.next_look();
+        if (next_look)
+            wake_at = std::min(wake_at, *next_look);
         int timeout = work_waiting ? 0 : (accept_paused_ || stopping_ ? 100 : -1);
         if (wake_at != std::chrono::steady_clock::time_point::max()) {
             const auto wait =
@@ -139,6 +142,8 @@ void ServiceServer::run()
             take_outside_news_();
             changes_pending_ = true;
         }
+        if (next_look && std::chrono::steady_clock::now() >= *next_look)
+            changes_pending_ = true;
         for (size_t i = 0; i < polled.size(); ++i)
             serve(*polled[i], fds[i + kFixedEntries].revents);
         publish_changes();

@@ -135,12 +135,39 @@ TEST_F(ChangesTest, EveryKindOfChangeReachesTheSubscriber)
     EXPECT_TRUE(has_change(mode_changes, TW_CHANGE_CONFIGURED_MODE, switch_serial, 0));
     EXPECT_TRUE(has_change(mode_changes, TW_CHANGE_LINK, switch_serial, 0));
 
-    // A refused change is no change.
+    // A refused change is no change. (The demo's converter has a CAN port out
+    // of step with its bus, which keeps going bus-off and back: its changes
+    // come all along.)
     ASSERT_NE(tw_set_eth_interface_mode(kSwitch, kT1S, TW_ETH_LINK_MODE_100MBIT), TW_STATUS_SUCCESS);
-    EXPECT_EQ(tw_read_change(&change, 200), TW_STATUS_TIMED_OUT);
+    for (int read = 0; read < 20 && tw_read_change(&change, 300) == TW_STATUS_SUCCESS; ++read)
+        EXPECT_NE(change.serial, switch_serial) << "kind " << int(change.kind);
 
     change.struct_size = sizeof change - 1;
     EXPECT_EQ(tw_read_change(&change, 0), TW_STATUS_INVALID_ARGUMENT);
+}
+
+// A controller left behind by its bus turns error-passive at once and goes
+// bus-off a second later by itself: both are pushed, the second unasked.
+TEST_F(ChangesTest, ACanControllerGoingBusOffByItselfIsPushed)
+{
+    constexpr uint16_t kGatewayFd1 = 2, kGatewayFd2 = 3;
+    const uint64_t gateway = serial_of(kGateway);
+    ASSERT_EQ(tw_subscribe_changes(nullptr), TW_STATUS_SUCCESS);
+    const Ttw_can_settings faster{sizeof(Ttw_can_settings), 500000, 0, 5000000, 0, 0};
+    ASSERT_EQ(tw_set_can_settings(kGateway, kGatewayFd2, &faster), TW_STATUS_SUCCESS);
+    const std::vector<Ttw_change> at_once = changes_arriving(200);
+    EXPECT_TRUE(has_change(at_once, TW_CHANGE_CAN, gateway, kGatewayFd2));
+    EXPECT_TRUE(has_change(at_once, TW_CHANGE_CAN, gateway, kGatewayFd1));
+
+    Ttw_change later{};
+    later.struct_size = sizeof later;
+    ASSERT_EQ(tw_read_change(&later, 3000), TW_STATUS_SUCCESS);
+    EXPECT_EQ(later.kind, TW_CHANGE_CAN);
+    EXPECT_EQ(later.interface_, kGatewayFd1);
+    Ttw_can_bus_state state{};
+    state.struct_size = sizeof state;
+    ASSERT_EQ(tw_get_can_bus_state(kGateway, kGatewayFd1, &state), TW_STATUS_SUCCESS);
+    EXPECT_EQ(state.state, TW_CAN_STATE_BUS_OFF);
 }
 
 TEST(Changes, DevicesComingAndGoingAndTheServiceLeaving)

@@ -186,7 +186,8 @@ enum {
   TW_CHANGE_INTERFACES = 4,      /* interfaces came, went or changed type */
   TW_CHANGE_INTERFACE_NAME = 5,
   TW_CHANGE_CONFIGURED_MODE = 6, /* the configured link-mode word */
-  TW_CHANGE_LINK = 7             /* the link state or the running link mode */
+  TW_CHANGE_LINK = 7,            /* the link state or the running link mode */
+  TW_CHANGE_CAN = 8              /* the CAN settings or the CAN bus state */
 };
 /* The interface field of a change of the device itself. */
 #define TW_NO_INTERFACE 0xFFFFu
