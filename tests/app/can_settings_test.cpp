@@ -136,7 +136,7 @@ TEST_F(CanSettingsTest, EnabledOnCanInterfaceNodesOnly)
 TEST_F(CanSettingsTest, ShowsWhatItReadAndRefreshReadsAgain)
 {
     select(0, CanFd);
-    answerWith([this](TCanSettingsFrm &dialog) {
+    answerWith([](TCanSettingsFrm &dialog) {
         EXPECT_EQ(dialog.windowTitle(), "CAN settings");
         EXPECT_EQ(dialog.DeviceNameText->text(), "Bench");
         EXPECT_EQ(dialog.InterfaceNameText->text(), "FD 2");
