@@ -152,8 +152,9 @@ std::optional<Message> decode_reply(ByteReader &in)
     if (reply.status != TW_STATUS_SUCCESS) {
         if (code == 0)
             return std::nullopt;
-        // A reason follows when the service gave one.
-        if (!in.at_end() && !in.read_text(reply.reason, kMaxTextSize))
+        // A reason follows when the service gave one; an empty one would be a
+        // second spelling of "no reason", so it is malformed.
+        if (!in.at_end() && (!in.read_text(reply.reason, kMaxTextSize) || reply.reason.empty()))
             return std::nullopt;
         return reply;
     }

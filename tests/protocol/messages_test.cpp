@@ -133,6 +133,7 @@ TEST(Messages, MalformedPayloadsAreRefused)
         {"failed reply with a result", {4, 8, 202, 0, 1}},
         {"reason past the end", {4, 8, 202, 0, 5, 0, 'a'}},
         {"reason and a trailing byte", {4, 8, 202, 0, 1, 0, 'a', 0}},
+        {"empty reason (no reason is no bytes)", {4, 8, 202, 0, 0, 0}},
         {"event cut short", {5, 7, 1, 0, 0, 0, 0, 0, 0, 0, 3}},
     };
     for (const Case &c : cases)
