@@ -73,9 +73,10 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
             }
         }
         // The last pending change gone: the value served is now the file's,
-        // or is made the file's again.
+        // or is made the file's again (after a failed write, or a change the
+        // device refused and the file has taken back).
         if (--entry->pending == 0) {
-            if (!outcome.written)
+            if (!outcome.written || pending->refused)
                 backend_.restore(entry->durable);
             touched_.erase(entry);
         }

@@ -28,10 +28,7 @@ run_checks() {
 }
 
 # Checks of faults not mended yet (name prefixes): they fail as XFAIL.
-# Since writes reach the kernel after the state file: a fixed word put back
-# while its link restarts is stored as the refused word; a fixed word read
-# back after a restart carries both roles.
-KNOWN_FAULTS="refused/while-restarting-answered refused/fixed-1000-state-unchanged restart/fixed-word"
+KNOWN_FAULTS=""
 
 # ---- helpers
 

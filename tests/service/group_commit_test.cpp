@@ -31,6 +31,20 @@ int folder_flush(int fd)
     return -1;
 }
 
+// Simulated devices that can refuse a change once the file holds it, as a
+// kernel refuses link modes its driver does not take.
+class RefusingBackend : public SimulatedBackend {
+public:
+    using SimulatedBackend::SimulatedBackend;
+    Ttw_status complete(const AppliedChange &applied) override
+    {
+        if (refuse)
+            return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
+        return SimulatedBackend::complete(applied);
+    }
+    bool refuse = false;
+};
+
 class GroupCommitTest : public ::testing::Test {
 protected:
     GroupCommitTest()
@@ -91,7 +105,7 @@ protected:
     fs::path folder;
     DeviceSet configured;
     StateStore store;
-    SimulatedBackend backend;
+    RefusingBackend backend;
     StateWriter writer;
     GroupCommit commits;
 };
@@ -167,5 +181,22 @@ TEST_F(GroupCommitTest, AFailedWriteAnswersAllItHeldAndServesWhatTheFileHolds)
     EXPECT_EQ(name_of(2), configured[2].name);
     EXPECT_EQ(file(), before);
     EXPECT_EQ(store.state(), before);
+    EXPECT_EQ(commits.served_state(), before);
+}
+
+TEST_F(GroupCommitTest, AChangeTheDeviceRefusesIsTakenBackFromFileAndServedValue)
+{
+    set_modes(0, 0, 0x0282, 1);
+    commits.finish_write();
+    const PersistedState before = file();
+
+    backend.refuse = true;
+    set_modes(0, 0, 0x0284, 2);
+    EXPECT_EQ(plain(commits.finish_write()), Answers{}) << "the client waits until the file has the old value back";
+    backend.refuse = false;
+    EXPECT_EQ(plain(commits.finish_write()), (Answers{{2, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE}}));
+    EXPECT_FALSE(commits.busy());
+    EXPECT_EQ(modes_of(0, 0), 0x0282);
+    EXPECT_EQ(file(), before);
     EXPECT_EQ(commits.served_state(), before);
 }
