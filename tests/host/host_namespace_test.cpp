@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -338,6 +342,58 @@ TEST_F(HostNamespace, WithoutCapNetAdminWritesAreRefusedAndReadsWork)
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the lines above";
+}
+
+
+// Writes `text` to a /proc file at once, as the kernel wants for id maps.
+bool write_proc(const char *path, const std::string &text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+TEST_F(HostNamespace, InAUserNamespaceOfItsOwnTheServiceKnowsWritesWillBeRefused)
+{
+    // Root of a new user namespace holds every capability there, but the
+    // network namespace belongs to the user namespace above: the kernel
+    // refuses its writes, and the start-up line must say so.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWUSER) != 0 || !write_proc("/proc/self/setgroups", "deny") ||
+            !write_proc("/proc/self/uid_map", "0 0 1") || !write_proc("/proc/self/gid_map", "0 0 1")) {
+            std::fprintf(stderr, "cannot make a user namespace: %s\n", std::strerror(errno));
+            ::_exit(77);
+        }
+        int failures = 0;
+        auto check = [&](bool ok, const char *what) {
+            if (!ok) {
+                std::fprintf(stderr, "in a user namespace: %s\n", what);
+                ++failures;
+            }
+        };
+        ServiceFixture contained(kConfig);
+        contained.start();
+        check(tw_client_init() == TW_STATUS_SUCCESS, "init");
+        check(listing().size() == 3, "listing");
+        check(contained.log().find("CAP_NET_ADMIN held only in a user namespace that does not own the network "
+                                   "namespace, read only") != std::string::npos,
+              "start-up log line");
+        check(contained.log().find("changes reach the kernel") == std::string::npos, "no claim of kernel writes");
+        check(tw_set_interface_name(1, 0, "Nope") == TW_STATUS_OPERATION_NOT_PERMITTED, "rename interface");
+        check(interface_name(1, 0) == "pt-a", "name unchanged");
+        tw_client_shutdown();
+        contained.stop();
+        ::_exit(failures == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no user namespace can be made here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the lines above";
 }
 
