@@ -20,7 +20,6 @@
 #include "config/service_options.h"
 #include "server/service_server.h"
 #include "server/signal_pipe.h"
-#include "devices/combined_backend.h"
 #include "devices/host/host_backend.h"
 #include "devices/simulated_backend.h"
 #include "server/group_commit.h"
@@ -111,8 +110,7 @@ int main(int argc, char **argv)
     SimulatedBackend backend(std::move(devices));
     // Host interfaces come after the configured devices, in one list.
     std::optional<HostBackend> host;
-    std::optional<CombinedBackend> combined;
-    DeviceBackend *served = &backend;
+    DeviceBackends served{&backend};
     if (config.host) {
         std::set<uint64_t> configured;
         for (const SimDevice &device : backend.devices())
@@ -122,7 +120,7 @@ int main(int argc, char **argv)
             log_event(error);
             return 1;
         }
-        served = &combined.emplace(backend, *host);
+        served.push_back(&*host);
     }
     const size_t host_count = host ? host->device_count() : 0;
     log_event("serving " + std::to_string(backend.devices().size() + host_count) + " devices (" +
@@ -136,8 +134,8 @@ int main(int argc, char **argv)
         log_event(std::string("cannot start the state writer: ") + failure.what());
         return 1;
     }
-    GroupCommit commits(*served, store, *writer);
-    ServiceServer server(listen_fd, *served, commits, options.min_client_protocol);
+    GroupCommit commits(served, store, *writer);
+    ServiceServer server(listen_fd, served, commits, options.min_client_protocol);
     if (shared_group)
         server.share_with_group(*shared_group);
     if (!config.faults.empty())

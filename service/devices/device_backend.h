@@ -1,10 +1,11 @@
 // The devices as the request handler sees them: one method per library
-// operation, each answering a status. The simulated devices are one backend;
-// wrappers (fault injection) or other device sources implement the same class.
+// operation, each answering a status. The simulated devices are one backend,
+// the host's own interfaces another; each numbers its own devices from 0.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "state/state_change.h"
 #include "tidewell/can_bus_state.h"
@@ -65,3 +66,6 @@ public:
     // the set call already.
     virtual Ttw_status complete(const AppliedChange &) { return TW_STATUS_SUCCESS; }
 };
+
+// The backends served, in the order of the one device list clients see.
+using DeviceBackends = std::vector<DeviceBackend *>;

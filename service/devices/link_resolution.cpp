@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "tidewell/interface_types.h"
+#include "tidewell/mode_word_roles.h"
 
 namespace {
 
@@ -25,37 +26,29 @@ uint16_t fastest(uint16_t speeds)
     return speeds == 0 ? 0 : static_cast<uint16_t>(std::bit_floor(speeds));
 }
 
-// What an end's word says about its role: forced, or free with an optional
-// preferred role.
-struct RoleStance {
-    bool valid = false;
-    bool forced = false;
-    uint16_t role = 0;  // the forced or preferred role; 0 for free without preference
-};
-
-RoleStance role_stance(uint16_t word)
+// A word without a role cannot settle one, nor can a fixed word that leaves
+// it free: nothing is negotiated.
+bool settles_role(uint16_t word, const RoleStance &stance)
 {
-    const uint16_t roles = word & kLinkModeRoleBits;
-    const bool aneg = (word & TW_ETH_LINK_MODE_ANEG) != 0;
-    if (roles == 0)
-        return {};
-    if (roles == kLinkModeRoleBits)  // both allowed: free, and a prefer bit cannot say which
-        return {aneg, false, 0};
-    if (aneg && (word & TW_ETH_LINK_MODE_PREFER) != 0)
-        return {true, false, roles};
-    // A fixed word's one role is forced, a prefer bit or not: nothing is negotiated.
-    return {true, true, roles};
+    if (stance.kind == RoleKind::free)
+        return (word & TW_ETH_LINK_MODE_ANEG) != 0;
+    return stance.role != 0;
+}
+
+bool is_forced(const RoleStance &stance)
+{
+    return stance.kind == RoleKind::forced;
 }
 
 // The role end a takes (end b takes the other); 0 on a conflict.
 uint16_t resolve_roles(const RoleStance &a, const RoleStance &b, const LinkEnd &end_a,
                        const LinkEnd &end_b)
 {
-    if (a.forced && b.forced)
+    if (is_forced(a) && is_forced(b))
         return a.role != b.role ? a.role : 0;
-    if (a.forced)
+    if (is_forced(a))
         return a.role;
-    if (b.forced)
+    if (is_forced(b))
         return other_role(b.role);
     if (a.role != 0 && b.role != 0 && a.role != b.role)
         return a.role;
@@ -115,7 +108,7 @@ LinkResolution resolve_link(const LinkEnd &a, const LinkEnd &b)
 
     const RoleStance stance_a = role_stance(a.configured_mode);
     const RoleStance stance_b = role_stance(b.configured_mode);
-    if (!stance_a.valid || !stance_b.valid)
+    if (!settles_role(a.configured_mode, stance_a) || !settles_role(b.configured_mode, stance_b))
         return down(LinkOutcome::InvalidMode);
     const uint16_t role_a = resolve_roles(stance_a, stance_b, a, b);
     if (role_a == 0)

@@ -45,14 +45,12 @@ void device_changes(const SeenDevice &before, const SeenDevice &after, std::vect
         add(TW_CHANGE_INTERFACES, TW_NO_INTERFACE);
 }
 
-} // namespace
-
-Sighting look_at(DeviceBackend &devices)
+// Appends every device of one backend.
+void look_at(DeviceBackend &devices, Sighting &sighting)
 {
-    Sighting sighting;
     uint16_t count = 0;
     if (devices.scan_for_devices(count) != TW_STATUS_SUCCESS)
-        return sighting;
+        return;
     for (uint16_t d = 0; d < count; ++d) {
         SeenDevice device;
         uint16_t interfaces = 0;
@@ -81,6 +79,15 @@ Sighting look_at(DeviceBackend &devices)
         }
         sighting.push_back(std::move(device));
     }
+}
+
+} // namespace
+
+Sighting look_at(const DeviceBackends &backends)
+{
+    Sighting sighting;
+    for (DeviceBackend *devices : backends)
+        look_at(*devices, sighting);
     return sighting;
 }
 
@@ -119,7 +126,7 @@ bool moves_by_itself(const SeenInterface &seen)
 
 } // namespace
 
-void ChangeFeed::start(DeviceBackend &devices)
+void ChangeFeed::start(const DeviceBackends &devices)
 {
     last_ = look_at(devices);
     looked_at_ = std::chrono::steady_clock::now();
@@ -136,7 +143,7 @@ std::optional<std::chrono::steady_clock::time_point> ChangeFeed::next_look() con
     return std::nullopt;
 }
 
-std::vector<protocol::Event> ChangeFeed::update(DeviceBackend &devices)
+std::vector<protocol::Event> ChangeFeed::update(const DeviceBackends &devices)
 {
     looked_at_ = std::chrono::steady_clock::now();
     Sighting now = look_at(devices);

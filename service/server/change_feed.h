@@ -1,6 +1,6 @@
 // What subscribed clients are told: the devices as last seen (names, every
 // interface's status record and configured mode, CAN settings and bus state) and the changes between two
-// sightings, as protocol Events. Reading goes through the backend like any
+// sightings, as protocol Events. Reading goes through the backends like any
 // client's; comparing is pure.
 #pragma once
 
@@ -33,8 +33,8 @@ struct SeenDevice {
 
 using Sighting = std::vector<SeenDevice>;
 
-// Every device the backend serves now, in its order.
-Sighting look_at(DeviceBackend &devices);
+// Every device the backends serve now, in their order.
+Sighting look_at(const DeviceBackends &backends);
 
 // Devices matched by serial number, interfaces by index. Appeared and changed
 // devices in the order of `after`, vanished ones last.
@@ -45,11 +45,11 @@ class ChangeFeed {
 public:
     bool started() const { return last_.has_value(); }
     // Takes the sighting later changes are measured against.
-    void start(DeviceBackend &devices);
+    void start(const DeviceBackends &devices);
     // Nobody listens any more: forget, so nothing is read meanwhile.
     void stop() { last_.reset(); }
     // What changed since the last sighting (which this one replaces).
-    std::vector<protocol::Event> update(DeviceBackend &devices);
+    std::vector<protocol::Event> update(const DeviceBackends &devices);
 
     // When to look again although nothing was changed: a CAN controller on
     // its way to bus-off, or back from it, moves on by itself as time passes.

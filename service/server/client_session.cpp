@@ -5,8 +5,8 @@
 #include "server/request_handler.h"
 #include "base/service_log.h"
 
-ClientSession::ClientSession(DeviceBackend &backend, uint16_t min_client_version, std::string label)
-    : backend_(backend), min_client_version_(min_client_version), label_(std::move(label))
+ClientSession::ClientSession(DeviceBackends backends, uint16_t min_client_version, std::string label)
+    : devices_(std::move(backends)), min_client_version_(min_client_version), label_(std::move(label))
 {
 }
 
@@ -96,7 +96,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         }
     } else {
         std::optional<AppliedChange> change;
-        reply = handle_request(backend_, *request, change);
+        reply = handle_request(devices_, *request, change);
         if (change) {
             ++answered_;
             change_ = std::move(change);

@@ -16,6 +16,7 @@
 #include "devices/device_backend.h"
 #include "devices/fault_injection.h"
 #include "protocol/messages.h"
+#include "server/device_numbering.h"
 
 class ClientSession {
 public:
@@ -24,7 +25,8 @@ public:
         close_after_send // send what is in `output`, then close
     };
 
-    ClientSession(DeviceBackend &backend, uint16_t min_client_version, std::string label);
+    // The client numbers the devices of `backends` by its own scans.
+    ClientSession(DeviceBackends backends, uint16_t min_client_version, std::string label);
 
     // Handles up to `max_frames` complete frames from the front of `input`
     // (consumed bytes are erased), appending the replies to `output`. A partial
@@ -60,7 +62,7 @@ private:
     // Appends the reply in the form the client's protocol version reads.
     void add_reply(protocol::Reply reply, std::vector<uint8_t> &output) const;
 
-    DeviceBackend &backend_;
+    DeviceNumbering devices_;
     uint16_t min_client_version_;
     std::string label_;
     bool greeted_ = false;

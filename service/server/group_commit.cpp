@@ -4,8 +4,8 @@
 
 #include "base/service_log.h"
 
-GroupCommit::GroupCommit(DeviceBackend &backend, StateStore &store, StateWriter &writer)
-    : backend_(backend), store_(store), writer_(writer)
+GroupCommit::GroupCommit(DeviceBackends backends, StateStore &store, StateWriter &writer)
+    : backends_(std::move(backends)), store_(store), writer_(writer)
 {
 }
 
@@ -13,6 +13,15 @@ std::vector<GroupCommit::Touched>::iterator GroupCommit::find_touched(const Stat
 {
     return std::find_if(touched_.begin(), touched_.end(),
                         [&](const Touched &entry) { return entry.durable.same_target(change); });
+}
+
+Ttw_status GroupCommit::complete(const AppliedChange &applied)
+{
+    // Each backend carries out only its own changes and passes the others.
+    for (DeviceBackend *backend : backends_)
+        if (const Ttw_status status = backend->complete(applied))
+            return status;
+    return TW_STATUS_SUCCESS;
 }
 
 void GroupCommit::submit(AppliedChange applied, Waiter waiter)
@@ -56,7 +65,7 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
             if (!pending->refused)
                 status = TW_STATUS_OPERATION_FAILED;
         } else if (!pending->refused) {
-            status = backend_.complete(applied);
+            status = complete(applied);
             const bool superseded = std::any_of(pending + 1, writing_.end(), [&](const Pending &later) {
                 return later.applied.change.same_target(applied.change);
             });
@@ -77,7 +86,8 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
         // device refused and the file has taken back).
         if (--entry->pending == 0) {
             if (!outcome.written || pending->refused)
-                backend_.restore(entry->durable);
+                for (DeviceBackend *backend : backends_)
+                    backend->restore(entry->durable);
             touched_.erase(entry);
         }
         answers.push_back({pending->waiter, status});

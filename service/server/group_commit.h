@@ -29,9 +29,10 @@ public:
         Ttw_status status;
     };
 
-    // `backend` is the shared one (changes come back to it by serial number),
-    // `store` holds what the file holds, `writer` writes it.
-    GroupCommit(DeviceBackend &backend, StateStore &store, StateWriter &writer);
+    // `backends` are the served ones (an undone change goes back to each, and
+    // the one that holds its serial number takes it), `store` holds what the
+    // file holds, `writer` writes it.
+    GroupCommit(DeviceBackends backends, StateStore &store, StateWriter &writer);
 
     // Takes a change the backend has carried out; `waiter` is answered once
     // it is durable or has failed.
@@ -64,8 +65,10 @@ private:
 
     void start_write();
     std::vector<Touched>::iterator find_touched(const StateChange &change);
+    // Has the backends carry out a durable change (DeviceBackend::complete).
+    Ttw_status complete(const AppliedChange &applied);
 
-    DeviceBackend &backend_;
+    DeviceBackends backends_;
     StateStore &store_;
     StateWriter &writer_;
     std::vector<Pending> writing_;  // in the running write

@@ -12,7 +12,6 @@
 #include <unordered_map>
 
 #include "server/peer_admission.h"
-#include "server/scan_snapshot.h"
 #include "base/service_log.h"
 #include "server/signal_pipe.h"
 
@@ -41,7 +40,6 @@ struct ServiceServer::Client {
     int fd = -1;
     uint64_t number = 0;
     std::string label;
-    ScanSnapshot devices;  // this client's numbering; before session, which uses it
     ClientSession session;
     std::vector<uint8_t> input;
     std::vector<uint8_t> output;
@@ -53,14 +51,15 @@ struct ServiceServer::Client {
     bool subscribed = false;  // hears of changes
     bool closed = false;
 
-    Client(int fd_, uint64_t number_, std::string label_, DeviceBackend &backend, uint16_t min_version)
-        : fd(fd_), number(number_), label(label_), devices(backend), session(devices, min_version, label_)
+    Client(int fd_, uint64_t number_, std::string label_, const DeviceBackends &backends, uint16_t min_version)
+        : fd(fd_), number(number_), label(label_), session(backends, min_version, label_)
     {
     }
 };
 
-ServiceServer::ServiceServer(int listen_fd, DeviceBackend &backend, GroupCommit &commits, uint16_t min_client_version)
-    : listen_fd_(listen_fd), backend_(backend), commits_(commits), min_client_version_(min_client_version)
+ServiceServer::ServiceServer(int listen_fd, DeviceBackends backends, GroupCommit &commits,
+                             uint16_t min_client_version)
+    : listen_fd_(listen_fd), backends_(std::move(backends)), commits_(commits), min_client_version_(min_client_version)
 {
 }
 
@@ -195,7 +194,7 @@ void ServiceServer::accept_clients()
         const uint64_t number = next_client_number_++;
         const std::string label = "client " + std::to_string(number) + " (pid " + std::to_string(peer.pid) + ")";
         log_event(label + " connected");
-        clients_.push_back(std::make_unique<Client>(fd, number, label, backend_, min_client_version_));
+        clients_.push_back(std::make_unique<Client>(fd, number, label, backends_, min_client_version_));
         clients_.back()->session.use_faults(&faults_);
     }
 }
@@ -234,7 +233,7 @@ void ServiceServer::serve(Client &client, short revents)
             client.subscribed = true;
             // Changes count from the first subscription on.
             if (!feed_.started())
-                feed_.start(backend_);
+                feed_.start(backends_);
         }
     }
     if (std::chrono::steady_clock::now() < client.hold_until)
@@ -288,7 +287,7 @@ void ServiceServer::publish_changes()
     if (!changes_pending_ || stopping_)
         return;
     changes_pending_ = false;
-    const std::vector<protocol::Event> events = feed_.update(backend_);
+    const std::vector<protocol::Event> events = feed_.update(backends_);
     if (events.empty())
         return;
     for (auto &client : clients_) {

@@ -21,7 +21,8 @@
 
 class ServiceServer {
 public:
-    ServiceServer(int listen_fd, DeviceBackend &backend, GroupCommit &commits, uint16_t min_client_version);
+    // `backends` are served as one device list, in this order.
+    ServiceServer(int listen_fd, DeviceBackends backends, GroupCommit &commits, uint16_t min_client_version);
     ~ServiceServer();
 
     // Called on SIGHUP; without it SIGHUP is logged and ignored.
@@ -60,7 +61,7 @@ private:
     bool stopped() const;
 
     int listen_fd_;
-    DeviceBackend &backend_;
+    DeviceBackends backends_;
     GroupCommit &commits_;
     uint16_t min_client_version_;
     std::list<std::unique_ptr<Client>> clients_;

@@ -151,7 +151,7 @@ TEST_F(HostIntegrity, AWriteOvertakenByIndexReuseTouchesNothingUnlisted)
         HostBackend host(HostSelection{{"hf0"}, {}}, store.state(), {});
         ASSERT_TRUE(host.start(error)) << error;
         StateWriter writer(store.path(), flush_replacing_interface);
-        GroupCommit commits(host, store, writer);
+        GroupCommit commits({&host}, store, writer);
         auto rename = [&](const std::string &name) -> Ttw_status {
             uint16_t count = 0;
             EXPECT_EQ(host.scan_for_devices(count), TW_STATUS_SUCCESS);

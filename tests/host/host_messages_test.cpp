@@ -385,7 +385,7 @@ TEST(KernelReplies, BecomeStatusRecords)
         const auto up = parse_linkstate(c.state);
         ASSERT_TRUE(modes && up);
         EXPECT_EQ(ethernet_type_of(modes->supported), c.type);
-        const Ttw_interface_status status = status_record(c.type, *up, running_word(*modes, *up));
+        const Ttw_interface_status status = interface_status_record(c.type, *up, running_word(*modes, *up));
         EXPECT_EQ(std::memcmp(&status, &c.expected, sizeof status), 0)
             << "link_mode 0x" << std::hex << status.phy_interface.eth.link_mode;
     }
@@ -672,7 +672,7 @@ TEST(KernelReplies, CanControllersAreTypedByWhatTheySupport)
         Ttw_interface_type type = TW_INTERFACE_LIN;
         ASSERT_TRUE(interface_type_of(*link, nullptr, type));
         EXPECT_EQ(type, c.type);
-        const Ttw_interface_status status = status_record(type, true, 0x0282);
+        const Ttw_interface_status status = interface_status_record(type, true, 0x0282);
         EXPECT_EQ(status.type_, c.type);
         EXPECT_EQ(status.phy_interface.can.bitrate, 0);  // the Ethernet branch stays empty
     }

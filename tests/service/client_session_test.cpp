@@ -18,7 +18,7 @@ class SessionTest : public ::testing::Test {
 protected:
     SessionTest()
         : backend(parse_config(demo_config_text(), "demo").devices),
-          session(backend, 2, "test client")
+          session({&backend}, 2, "test client")
     {
     }
 
@@ -104,7 +104,7 @@ TEST_F(SessionTest, BrokenConversationsAreClosed)
         {"a reply sent to the service", encode_framed(Reply{})},
     };
     for (const Case &c : cases) {
-        ClientSession fresh(backend, 1, "test client");
+        ClientSession fresh({&backend}, 1, "test client");
         std::vector<uint8_t> in = c.bytes, out;
         EXPECT_EQ(fresh.process(in, out, 16), ClientSession::Outcome::close_after_send) << c.what;
     }
@@ -199,7 +199,7 @@ TEST_F(SessionTest, ReasonsAndSubscriptionsOnlyFromVersionTwo)
     const auto framed = [](const Message &message) { return encode_framed(message); };
 
     for (const uint16_t version : {1, 2}) {
-        ClientSession client(backend, 1, "test client");
+        ClientSession client({&backend}, 1, "test client");
         std::vector<uint8_t> in, out;
         for (const Message &message : {Message{Hello{version}}, Message{refused_set}, Message{subscribe}}) {
             const auto bytes = framed(message);

@@ -50,7 +50,7 @@ protected:
     GroupCommitTest()
         : folder(make_folder()), configured(parse_config(demo_config_text(), "demo").devices),
           store((folder / "state.toml").string()), backend(configured), writer(store.path(), folder_flush),
-          commits(backend, store, writer)
+          commits({&backend}, store, writer)
     {
         folder_flush_fails = false;
     }

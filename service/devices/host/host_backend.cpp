@@ -444,7 +444,7 @@ Ttw_status HostBackend::interface_status(uint16_t device, uint16_t interface_, T
         HostLink now;
         if (const int error = kernel_.link(found->link.index, now))
             return status_from_errno(error, ErrorScope::interface_);
-        status = status_record(found->type, false, 0);
+        status = interface_status_record(found->type, false, 0);
         return TW_STATUS_SUCCESS;
     }
     bool up = false;
@@ -454,7 +454,7 @@ Ttw_status HostBackend::interface_status(uint16_t device, uint16_t interface_, T
     const int error = kernel_.link_modes(found->link.index, modes);
     if (error && error != EOPNOTSUPP)
         return status_from_errno(error, ErrorScope::interface_);
-    status = status_record(found->type, up, error ? 0 : running_word(modes, up));
+    status = interface_status_record(found->type, up, error ? 0 : running_word(modes, up));
     return TW_STATUS_SUCCESS;
 }
 

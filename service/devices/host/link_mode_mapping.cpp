@@ -8,6 +8,7 @@
 
 #include "devices/host/kernel_constants.h"
 #include "tidewell/interface_types.h"
+#include "tidewell/mode_word_roles.h"
 #include "tidewell/mode_word_rule.h"
 
 namespace {
@@ -99,15 +100,16 @@ bool has_known_leader_setting(Ttw_interface_type type, const LinkModesInfo &sett
     return has_leader_setting(type, settings) && settings.leader_config != MASTER_SLAVE_CFG_UNKNOWN;
 }
 
+// The kernel has no "no preference": a free word becomes a preferred follower.
 uint8_t leader_config_of(uint16_t word)
 {
-    const uint16_t roles = word & kRoleBits;
-    if (roles == kRoleBits)
-        return MASTER_SLAVE_CFG_SLAVE_PREFERRED;
-    const bool leader = roles == TW_ETH_LINK_MODE_LEADER;
-    const bool preferred = (word & TW_ETH_LINK_MODE_ANEG) && (word & TW_ETH_LINK_MODE_PREFER);
-    if (preferred)
-        return leader ? MASTER_SLAVE_CFG_MASTER_PREFERRED : MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    const RoleStance stance = role_stance(word);
+    const bool leader = stance.role == TW_ETH_LINK_MODE_LEADER;
+    switch (stance.kind) {
+    case RoleKind::free: return MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    case RoleKind::preferred: return leader ? MASTER_SLAVE_CFG_MASTER_PREFERRED : MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    case RoleKind::forced: break;
+    }
     return leader ? MASTER_SLAVE_CFG_MASTER_FORCE : MASTER_SLAVE_CFG_SLAVE_FORCE;
 }
 
@@ -272,15 +274,4 @@ uint16_t running_word(const LinkModesInfo &settings, bool link_up)
     if (settings.autoneg)
         word |= TW_ETH_LINK_MODE_ANEG;
     return word;
-}
-
-Ttw_interface_status status_record(Ttw_interface_type type, bool link_up, uint16_t running)
-{
-    Ttw_interface_status status{};
-    status.type_ = type;
-    if (is_ethernet_type(type)) {
-        status.phy_interface.eth.link_state = link_up ? TW_ETH_LINK_STATE_UP : TW_ETH_LINK_STATE_DOWN;
-        status.phy_interface.eth.link_mode = running;
-    }
-    return status;
 }

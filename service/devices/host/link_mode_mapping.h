@@ -2,11 +2,9 @@
 // kernel's link modes make, which link-modes write a configured word becomes,
 // and which words the kernel's settings read back as. Pure.
 //
-// Roles (the kernel's leader/follower configuration), as the simulated link
-// resolution reads a word:
-//   one role, auto-negotiation, prefer bit   -> preferred leader / follower
-//   one role otherwise (fixed, or aneg)      -> forced leader / follower
-//   both roles (free, no preference)         -> preferred follower
+// Roles (the kernel's leader/follower configuration) follow the word's role
+// stance (tidewell/mode_word_roles.h), as the simulated link resolution does:
+// forced and preferred roles as they are, a free word a preferred follower.
 // An interface without a leader/follower setting (10BASE-T1S, most BASE-T)
 // gets none; its word's roles are kept by the service only.
 #pragma once
@@ -15,6 +13,7 @@
 
 #include "devices/host/ethtool_messages.h"
 #include "devices/host/rtnl_link_messages.h"
+#include "tidewell/interface_status_record.h"
 #include "tidewell/types.h"
 
 // The Ethernet type the supported link modes make: any 100/1000BASE-T1 mode
@@ -55,7 +54,3 @@ uint16_t configured_word(Ttw_interface_type type, const LinkModesInfo &settings)
 
 // The mode the link runs in: speed, duplex, role and the aneg bit; 0 when down.
 uint16_t running_word(const LinkModesInfo &settings, bool link_up);
-
-// The status record of an interface of `type`; the running word counts only
-// for Ethernet.
-Ttw_interface_status status_record(Ttw_interface_type type, bool link_up, uint16_t running);
