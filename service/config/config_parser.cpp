@@ -1,14 +1,12 @@
 #include "config/config_parser.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <unistd.h>
 
-#include "config/fault_config.h"
+#include "base/service_log.h"
 #include "base/toml_reading.h"
+#include "base/whole_file.h"
+#include "config/fault_config.h"
 #include "config/host_config.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"
@@ -20,14 +18,6 @@ namespace {
 
 constexpr std::string_view kTypeNames[] = {"T1", "T1S", "T", "CAN", "CAN_FD", "CAN_XL", "LIN"};
 
-// "0x0786": mode words are written in hex in every message.
-std::string mode_word_text(uint16_t mode)
-{
-    char word[8];
-    std::snprintf(word, sizeof word, "0x%04X", mode);
-    return word;
-}
-
 uint64_t read_unsigned(const toml::node &node, std::string_view key, int64_t max)
 {
     return static_cast<uint64_t>(read_integer(node, key, 0, max));
@@ -38,8 +28,11 @@ std::string read_name(const toml::node &node, std::string_view key)
     std::string name = read_string(node, key);
     switch (check_name(name)) {
     case TW_STATUS_SUCCESS: return name;
-    case TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT: fail_at(node, "\"" + std::string(key) + "\" is longer than 63 bytes");
-    default: fail_at(node, "\"" + std::string(key) + "\" must be 1 to 63 characters without control characters");
+    case TW_STATUS_EXCEEDING_STRING_LENGTH_LIMIT:
+        fail_at(node, "\"" + std::string(key) + "\" is longer than " + std::to_string(kMaxNameBytes) + " bytes");
+    default:
+        fail_at(node, "\"" + std::string(key) + "\" must be 1 to " + std::to_string(kMaxNameBytes) +
+                          " characters without control characters");
     }
 }
 
@@ -57,7 +50,7 @@ LinkPartner read_partner(const toml::node &node, Ttw_interface_type type, const 
     const toml::node &mode_node = required(*table, "mode", "a link partner");
     partner.mode = static_cast<uint16_t>(read_unsigned(mode_node, "mode", 0xFFFF));
     if (check_mode_word(type, partner.mode) != TW_STATUS_SUCCESS)
-        fail_at(mode_node, "mode word " + mode_word_text(partner.mode) + " is not valid for a " + type_name + " interface");
+        fail_at(mode_node, "mode word " + hex_word(partner.mode) + " is not valid for a " + type_name + " interface");
     if (const toml::node *serial_node = table->get("serial"))
         partner.serial = read_unsigned(*serial_node, "serial", INT64_MAX);
     return partner;
@@ -133,7 +126,7 @@ SimInterface read_interface(const toml::table &table)
     if (const toml::node *mode_node = table.get("mode")) {
         const auto mode = static_cast<uint16_t>(read_unsigned(*mode_node, "mode", 0xFFFF));
         if (check_mode_word(port.type, mode) != TW_STATUS_SUCCESS)
-            fail_at(*mode_node, "mode word " + mode_word_text(mode) + " is not valid for a " + type_name + " interface");
+            fail_at(*mode_node, "mode word " + hex_word(mode) + " is not valid for a " + type_name + " interface");
         port.configured_mode = mode;
     }
     if (const toml::node *partner_node = table.get("partner"))
@@ -260,30 +253,6 @@ DeviceSet read_config(const toml::table &root)
     return devices;
 }
 
-// The whole file, or false with the reason: a folder or any file whose
-// reading fails part way is refused, never taken for an empty configuration.
-bool read_whole_file(const std::string &path, std::string &text, std::string &problem)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = std::strerror(errno);
-        return false;
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            problem = std::strerror(errno);
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return got == 0;
-}
-
 } // namespace
 
 bool interface_type_from_name(std::string_view name, Ttw_interface_type &type)
@@ -319,10 +288,10 @@ ConfigResult parse_config(std::string_view text, std::string_view file_name)
 ConfigResult load_config_file(const std::string &path)
 {
     std::string text;
-    std::string problem;
-    if (!read_whole_file(path, text, problem)) {
+    int error = 0;
+    if (!read_whole_file(path, text, error)) {
         ConfigResult result;
-        result.error = path + ": cannot read the configuration file: " + problem;
+        result.error = path + ": cannot read the configuration file: " + std::strerror(error);
         return result;
     }
     return parse_config(text, path);

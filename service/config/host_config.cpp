@@ -62,7 +62,8 @@ HostSelection parse_host_config(const toml::node &host)
                 fail_at(group, "a host group needs a \"name\" string");
             const std::string &text = name->as_string()->get();
             if (check_name(text) != TW_STATUS_SUCCESS)
-                fail_at(*name, "a host group's \"name\" must be 1 to 63 bytes without control characters");
+                fail_at(*name, "a host group's \"name\" must be 1 to " + std::to_string(kMaxNameBytes) +
+                                   " bytes without control characters");
             HostGroup read{text, read_patterns(group, "a host group")};
             for (const HostGroup &earlier : selection.groups) {
                 if (earlier.name == text)

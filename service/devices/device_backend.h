@@ -12,6 +12,10 @@
 #include "tidewell/can_settings.h"
 #include "tidewell/types.h"
 
+// How long a device or port identifies itself (blinks) when asked: a
+// simulated one, which has nothing to blink, logs the same time.
+inline constexpr uint32_t kIdentifySeconds = 3;
+
 class DeviceBackend {
 public:
     virtual ~DeviceBackend() = default;

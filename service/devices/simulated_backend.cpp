@@ -1,7 +1,6 @@
 #include "devices/simulated_backend.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "devices/can_bus.h"
 #include "devices/indexed_lookup.h"
@@ -13,15 +12,6 @@
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
-
-namespace {
-
-// A real device blinks for a few seconds when asked to identify itself. A
-// simulated one has nothing to blink: the log line, with the time a real one
-// would take, is what a user watching the service sees.
-constexpr int kIdentifySeconds = 3;
-
-} // namespace
 
 SimulatedBackend::SimulatedBackend(DeviceSet devices) : devices_(std::move(devices))
 {
@@ -49,8 +39,8 @@ void SimulatedBackend::log_link(uint16_t device, uint16_t interface_)
     const LinkResolution link = resolve_interface_link(devices_, device, interface_);
     if (link.outcome == LinkOutcome::NotCabled)
         return;
-    char modes[64];
-    std::snprintf(modes, sizeof modes, " (running 0x%04X, far end 0x%04X)", link.running_mode_a, link.running_mode_b);
+    const std::string modes =
+        " (running " + hex_word(link.running_mode_a) + ", far end " + hex_word(link.running_mode_b) + ")";
     log_event("link of interface " + std::to_string(interface_) + " of device " + std::to_string(devices_[device].serial) +
               ": " + std::string(link_outcome_text(link.outcome)) + (link.up() ? modes : ""));
 }
@@ -190,11 +180,9 @@ Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t in
         .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
     StateChange undo = change;
     undo.mode = found->configured_mode;
-    char words[64];
-    std::snprintf(words, sizeof words, "0x%04X to 0x%04X", found->configured_mode, mode);
     applied = {change, undo,
                "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) +
-                   " link modes changed from " + words};
+                   " link modes changed from " + hex_word(found->configured_mode) + " to " + hex_word(mode)};
     found->configured_mode = mode;
     log_link(device, interface_);
     return TW_STATUS_SUCCESS;

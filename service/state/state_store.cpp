@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "base/service_log.h"
+#include "base/whole_file.h"
 #include "state/durable_file.h"
 
 namespace {
@@ -24,27 +24,6 @@ bool make_folders(const std::string &folder, std::string &error)
     return true;
 }
 
-// Reads the whole file; false when it cannot be opened or read, with
-// `problem` saying why (empty when the file is simply missing).
-bool read_file(const std::string &path, std::string &text, std::string &problem)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = errno == ENOENT ? "" : std::strerror(errno);
-        return false;
-    }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
-        if (got > 0)
-            text.append(buffer, static_cast<size_t>(got));
-    }
-    if (got < 0)
-        problem = std::strerror(errno);
-    ::close(fd);
-    return got == 0;
-}
-
 } // namespace
 
 bool StateStore::load(std::string &error)
@@ -54,14 +33,17 @@ bool StateStore::load(std::string &error)
     remove_dead_temporaries(path_);
     std::string text;
     std::string problem;
-    if (read_file(path_, text, problem)) {
+    int read_error = 0;
+    if (read_whole_file(path_, text, read_error)) {
         if (auto parsed = parse_state(text, problem)) {
             state_ = std::move(*parsed);
             return true;
         }
-    } else if (problem.empty()) {  // no state file yet
+    } else if (read_error == ENOENT) {  // no state file yet
         state_.clear();
         return true;
+    } else {
+        problem = std::strerror(read_error);
     }
     const std::string aside = path_ + ".corrupt-" + std::to_string(std::time(nullptr));
     if (::rename(path_.c_str(), aside.c_str()) != 0) {

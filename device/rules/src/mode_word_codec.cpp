@@ -35,14 +35,6 @@ LinkModeSetting setting_of(const EthModeChoice &choice)
 }
 } // namespace
 
-uint32_t fixed_item_bits(int fixedItem)
-{
-    if (fixedItem < 0 || fixedItem >= int(fixed_items.size()))
-        return 0;
-    const LinkModeSetting &item = fixed_items[static_cast<size_t>(fixedItem)];
-    return uint32_t(item.speeds) | item.roles;
-}
-
 EthModeChoice decode_mode_word(uint32_t modes, EthModeChoice start)
 {
     // Only the low 16 bits carry meaning; the setting keeps the named ones it uses.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include <linux/if_arp.h>
@@ -20,16 +19,6 @@
 #include "tidewell/name_rules.h"
 
 namespace {
-
-// How long a port blinks when asked to identify itself.
-constexpr uint32_t kIdentifySeconds = 3;
-
-std::string hex_word(uint16_t word)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", word);
-    return text;
-}
 
 // A port that waited for its turn to blink and did not (answered 0 long before).
 void log_missed_identify(const std::string &ifname, int error)
@@ -58,7 +47,9 @@ std::string shown(std::string_view raw)
     return text;
 }
 
-// The name an interface is served under: its alias, else its name.
+// The name an interface is served under: its alias, else its name. An alias
+// that is no valid name (longer than a name may be, say) is not served: the
+// interface name is, as when there is no alias.
 std::string shown_name(const HostLink &link)
 {
     const std::string alias = shown(link.alias);

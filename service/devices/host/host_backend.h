@@ -36,8 +36,6 @@ public:
     // Opens the kernel's sockets and reads the interfaces; false, with
     // `error` set, when the kernel cannot be reached.
     bool start(std::string &error);
-    // Whether writes reach the kernel (CAP_NET_ADMIN); decided at start.
-    bool can_write() const { return can_write_; }
     size_t device_count() const { return devices_.size(); }
     const HostSelection &selection() const { return selection_; }
     // Readable when the kernel announced link changes; take_kernel_news()

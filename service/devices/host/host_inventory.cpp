@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "tidewell/name_rules.h"
+
 namespace {
 
 bool has_parent(const HostLink &link)
@@ -40,9 +42,9 @@ uint64_t serial_of(const std::vector<HostInterface> &interfaces)
 
 std::string clipped(std::string name)
 {
-    // Device names are at most 63 bytes; interface and bus names are ASCII.
-    if (name.size() > 63)
-        name.resize(63);
+    // Interface and bus names are ASCII: cutting bytes keeps the text whole.
+    if (name.size() > kMaxNameBytes)
+        name.resize(kMaxNameBytes);
     return name;
 }
 

@@ -38,6 +38,3 @@ uint32_t encode_mode_word(const EthModeChoice &choice);
 // The dialog's OK check: an auto-negotiation choice needs at least one speed
 // and one role (mode_word_is_complete); a fixed choice is never refused.
 bool mode_choice_is_complete(const EthModeChoice &choice);
-
-// Speed and role bits of a fixed item; 0 for FixedModeNone or out of range.
-uint32_t fixed_item_bits(int fixedItem);
