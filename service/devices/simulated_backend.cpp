@@ -104,9 +104,7 @@ Ttw_status SimulatedBackend::set_device_name(uint16_t device, const std::string 
     if (const Ttw_status status = check_name(name))
         return status;
     const StateChange change{.field = StateChange::Field::device_name, .serial = found->serial, .name = name};
-    StateChange undo = change;
-    undo.name = found->name;
-    applied = {change, undo,
+    applied = {change, change.with_name(found->name),
                "device " + std::to_string(found->serial) + " renamed from \"" + found->name + "\" to \"" + name + "\""};
     found->name = name;
     return TW_STATUS_SUCCESS;
@@ -123,9 +121,7 @@ Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interf
     const uint64_t serial = devices_[device].serial;
     const StateChange change{
         .field = StateChange::Field::interface_name, .serial = serial, .interface_ = interface_, .name = name};
-    StateChange undo = change;
-    undo.name = found->name;
-    applied = {change, undo,
+    applied = {change, change.with_name(found->name),
                "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) + " renamed from \"" +
                    found->name + "\" to \"" + name + "\""};
     found->name = name;
@@ -178,9 +174,7 @@ Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t in
     const uint64_t serial = devices_[device].serial;
     const StateChange change{
         .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
-    StateChange undo = change;
-    undo.mode = found->configured_mode;
-    applied = {change, undo,
+    applied = {change, change.with_mode(found->configured_mode),
                "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) +
                    " link modes changed from " + hex_word(found->configured_mode) + " to " + hex_word(mode)};
     found->configured_mode = mode;
@@ -244,9 +238,7 @@ Ttw_status SimulatedBackend::set_can_settings(uint16_t device, uint16_t interfac
                              .name = {},
                              .mode = 0,
                              .can = running};
-    StateChange undo = change;
-    undo.can = found->can;
-    applied = {change, undo,
+    applied = {change, change.with_can(found->can),
                "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) +
                    " CAN settings changed from " + std::to_string(found->can.bitrate) + " to " +
                    std::to_string(running.bitrate) + " bit/s" +

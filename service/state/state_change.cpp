@@ -6,6 +6,27 @@ bool StateChange::same_target(const StateChange &other) const
            (field == Field::device_name || interface_ == other.interface_);
 }
 
+StateChange StateChange::with_name(std::string replaced) const
+{
+    StateChange undo = *this;
+    undo.name = std::move(replaced);
+    return undo;
+}
+
+StateChange StateChange::with_mode(uint16_t replaced) const
+{
+    StateChange undo = *this;
+    undo.mode = replaced;
+    return undo;
+}
+
+StateChange StateChange::with_can(const CanSettings &replaced) const
+{
+    StateChange undo = *this;
+    undo.can = replaced;
+    return undo;
+}
+
 void record_change(PersistedState &state, const StateChange &change)
 {
     DeviceState &device = state[change.serial];

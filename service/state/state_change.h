@@ -19,6 +19,12 @@ struct StateChange {
 
     // True when both set the same field of the same device or interface.
     bool same_target(const StateChange &other) const;
+
+    // This change with another value: the undo of a change is the change
+    // holding the value it replaced.
+    StateChange with_name(std::string replaced) const;
+    StateChange with_mode(uint16_t replaced) const;
+    StateChange with_can(const CanSettings &replaced) const;
 };
 
 // Records `change` in `state`.

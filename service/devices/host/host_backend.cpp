@@ -344,9 +344,7 @@ Ttw_status HostBackend::set_device_name(uint16_t device, const std::string &name
     if (const Ttw_status status = write_permitted(what))
         return status;
     const StateChange change{.field = StateChange::Field::device_name, .serial = found->serial, .name = name};
-    StateChange undo = change;
-    undo.name = old_name;
-    applied = {change, undo, what};
+    applied = {change, change.with_name(old_name), what};
     record_change(remembered_, change);
     return TW_STATUS_SUCCESS;
 }
@@ -370,11 +368,9 @@ Ttw_status HostBackend::set_interface_name(uint16_t device, uint16_t interface_,
                              .serial = devices_[device].serial,
                              .interface_ = interface_,
                              .name = name};
-    StateChange undo = change;
-    // An interface without an alias gets none back.
-    undo.name = now.alias;
-    // The kernel gets the alias once the state file holds it (complete()).
-    applied = {change, undo, what, target_of(found->link)};
+    // An interface without an alias gets none back. The kernel gets the
+    // alias once the state file holds it (complete()).
+    applied = {change, change.with_name(now.alias), what, target_of(found->link)};
     record_change(remembered_, change);
     return TW_STATUS_SUCCESS;
 }
@@ -549,10 +545,8 @@ Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interfa
     }
     const StateChange change{
         .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
-    StateChange undo = change;
-    undo.mode = old_word;
     // The kernel gets the modes once the state file holds them (complete()).
-    applied = {change, undo, what, target_of(found->link)};
+    applied = {change, change.with_mode(old_word), what, target_of(found->link)};
     record_change(remembered_, change);
     return TW_STATUS_SUCCESS;
 }
@@ -718,9 +712,7 @@ Ttw_status HostBackend::set_can_settings(uint16_t device, uint16_t interface_, c
                              .name = {},
                              .mode = 0,
                              .can = in_force};
-    StateChange undo = change;
-    undo.can = before;
-    applied = {change, undo, what};
+    applied = {change, change.with_can(before), what};
     return TW_STATUS_SUCCESS;
 }
 
