@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "service_fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -84,14 +85,6 @@ struct RunResult {
     std::string out;
     std::string err;
 };
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool file_exists(const std::string &path)
 {

@@ -19,6 +19,7 @@
 
 #include "service_fixture.h"
 #include "tidewell/client_api.h"
+#include "test_files.h"
 
 namespace {
 
@@ -52,14 +53,6 @@ firmware_version = "1.0"
 firmware_ean = 4260123450113
 hardware_ean = 4260123450120
 )toml";
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines_of(const std::string &text)
 {

@@ -28,31 +28,13 @@
 #include "state/state_writer.h"
 #include "tidewell/client_api.h"
 #include "tidewell/utf8.h"
+#include "test_files.h"
 
 namespace links = namespace_links;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string run(const std::string &command)
-{
-    std::string text;
-    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, got);
-    ::pclose(pipe);
-    return text;
-}
 
 // The kernel's alias of `name` (plain text only); empty when it has none.
 std::string alias_of(const std::string &name)
@@ -222,7 +204,7 @@ TEST_F(HostIntegrity, AnAlternativeNameRemovedFromADownInterfaceEndsItsListing)
     ServiceFixture service("[host]\ninterfaces = [\"pt-*\"]\n");
     // The kernel announces an alternative name only while the interface is up.
     links::set_up("alt-a", true);
-    run("ip link property add dev alt-a altname pt-listed");
+    command_output("ip link property add dev alt-a altname pt-listed");
     links::set_up("alt-a", false);
     service.start();
     ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
@@ -230,7 +212,7 @@ TEST_F(HostIntegrity, AnAlternativeNameRemovedFromADownInterfaceEndsItsListing)
     ASSERT_EQ(interface_name(0, 0), "alt-a");
 
     // Removed while down: no notification; the write looks again.
-    run("ip link property del dev alt-a altname pt-listed");
+    command_output("ip link property del dev alt-a altname pt-listed");
     EXPECT_EQ(tw_set_interface_name(0, 0, "Not listed"), TW_STATUS_UNKNOWN_INTERFACE);
     EXPECT_EQ(alias_of("alt-a"), "");
     EXPECT_EQ(scan(), 0);
@@ -366,7 +348,7 @@ TEST_F(HostIntegrity, HostileKernelNamesLeaveAsPrintableUtf8)
     const std::string hostile = "hn\x1b[31m\xff\xfe";
     remove_if_present({hostile.c_str(), "hn-plain"});
     links::create_veth(hostile, "hn-plain");
-    run("ip link set dev hn-plain alias \"$(printf '\\033]0;owned\\007ok')\"");
+    command_output("ip link set dev hn-plain alias \"$(printf '\\033]0;owned\\007ok')\"");
     ServiceFixture service("[host]\ninterfaces = [\"hn*\"]\n");
     service.start();
     ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
@@ -379,7 +361,7 @@ TEST_F(HostIntegrity, HostileKernelNamesLeaveAsPrintableUtf8)
         EXPECT_TRUE(clean(interface_)) << interface_;
     }
     EXPECT_EQ(interface_name(1, 0), "\xEF\xBF\xBD]0;owned\xEF\xBF\xBDok");
-    const std::string listed = run(std::string(PELLIONCTL_PATH) + " list");
+    const std::string listed = command_output(std::string(PELLIONCTL_PATH) + " list");
     EXPECT_EQ(listed.find('\x1b'), std::string::npos) << listed;
     EXPECT_EQ(listed.find('\x07'), std::string::npos) << listed;
     EXPECT_TRUE(is_valid_utf8(listed)) << listed;
@@ -412,7 +394,7 @@ TEST_F(HostIntegrity, FixedWordsThePortDoesNotSupportAreRefusedBeforeTheKernel)
     ASSERT_EQ(status.type_, TW_INTERFACE_T1);
     ASSERT_EQ(tw_get_interface_status(1, 0, &status), TW_STATUS_SUCCESS);
     ASSERT_EQ(status.type_, TW_INTERFACE_T1S);
-    const std::string t1_before = run("ip -d -j link show dev t1-100");
+    const std::string t1_before = command_output("ip -d -j link show dev t1-100");
     const std::string state_before = read_file(service.state_path());
 
     const struct {
@@ -432,7 +414,7 @@ TEST_F(HostIntegrity, FixedWordsThePortDoesNotSupportAreRefusedBeforeTheKernel)
     };
     for (const auto &c : cases)
         EXPECT_EQ(tw_set_eth_interface_mode(c.device, 0, c.word), c.expected) << c.name;
-    EXPECT_EQ(run("ip -d -j link show dev t1-100"), t1_before);
+    EXPECT_EQ(command_output("ip -d -j link show dev t1-100"), t1_before);
     remove_if_present({"t1-100", "t1s-p2mp"});
 }
 

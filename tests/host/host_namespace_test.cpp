@@ -25,6 +25,7 @@
 #include "namespace_links.h"
 #include "service_fixture.h"
 #include "tidewell/client_api.h"
+#include "test_files.h"
 
 namespace links = namespace_links;
 using namespace std::chrono_literals;
@@ -38,25 +39,6 @@ interfaces = ["pt-*", "grp-*", "lo"]
 name = "Bench pair"
 interfaces = ["grp-*"]
 )";
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string run(const std::string &command)
-{
-    std::string text;
-    FILE *pipe = ::popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, got);
-    ::pclose(pipe);
-    return text;
-}
 
 std::string device_name(uint16_t device)
 {
@@ -148,7 +130,7 @@ TEST_F(HostNamespace, ListsListedInterfacesGroupedAndNothingElse)
     EXPECT_EQ(tw_get_hardware_ean(0, &ean), TW_STATUS_SUCCESS);
     EXPECT_EQ(ean, 0u);
 
-    const std::string listed = run(std::string(PELLIONCTL_PATH) + " list");
+    const std::string listed = command_output(std::string(PELLIONCTL_PATH) + " list");
     for (const char *name : {"Bench pair", "grp-2", "pt-b", "10/100/1000 BASE-T Ethernet"})
         EXPECT_NE(listed.find(name), std::string::npos) << name << " in\n" << listed;
     for (const char *name : {"other-", "lo "})
@@ -188,7 +170,7 @@ TEST_F(HostNamespace, RenamesSetTheAliasAndSurviveARestart)
     service_.restart();
     ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
     EXPECT_EQ(listing(), (std::vector<std::string>{"Bench T1 pair: grp-1 Right port", "pt-a: pt-a", "pt-b: pt-b"}));
-    const std::string shown = run(std::string(PELLIONCTL_PATH) + " list");
+    const std::string shown = command_output(std::string(PELLIONCTL_PATH) + " list");
     EXPECT_NE(shown.find("Right port"), std::string::npos) << shown;
     // An invalid name changes nothing, in the kernel or in the service.
     EXPECT_EQ(tw_set_interface_name(0, 1, ""), TW_STATUS_INVALID_ARGUMENT);
@@ -201,7 +183,7 @@ TEST_F(HostNamespace, VethRefusesModesAndIdentifyAndNothingChanges)
     uint16_t before = 0;
     ASSERT_EQ(tw_get_eth_interface_mode(1, 0, &before), TW_STATUS_SUCCESS);
     const std::string state_before = read_file(service_.state_path());
-    const std::string kernel_before = run("ip -d -j link show dev pt-a");
+    const std::string kernel_before = command_output("ip -d -j link show dev pt-a");
 
     const uint16_t fixed_100_leader =
         TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER;
@@ -226,8 +208,8 @@ TEST_F(HostNamespace, VethRefusesModesAndIdentifyAndNothingChanges)
     ASSERT_EQ(tw_get_eth_interface_mode(1, 0, &after), TW_STATUS_SUCCESS);
     EXPECT_EQ(after, before);
     EXPECT_EQ(read_file(service_.state_path()), state_before);
-    EXPECT_EQ(run("ip -d -j link show dev pt-a"), kernel_before);
-    const std::string refused = run(std::string(PELLIONCTL_PATH) + " set-modes 1/0 fixed 100 leader; echo exit=$?");
+    EXPECT_EQ(command_output("ip -d -j link show dev pt-a"), kernel_before);
+    const std::string refused = command_output(std::string(PELLIONCTL_PATH) + " set-modes 1/0 fixed 100 leader; echo exit=$?");
     EXPECT_NE(refused.find("exit=4"), std::string::npos) << refused;
 }
 
@@ -236,7 +218,7 @@ TEST_F(HostNamespace, VethRefusesModesAndIdentifyAndNothingChanges)
 // takes fixed link modes but has no leader/follower setting, and says so.
 TEST_F(HostNamespace, KernelRefusalsCarryTheKernelsExplanation)
 {
-    const std::string made = run("ip tuntap add kx-tap mode tap");
+    const std::string made = command_output("ip tuntap add kx-tap mode tap");
     if (links::ip_link_json("kx-tap").find("ifindex") == std::string::npos)
         GTEST_SKIP() << "no tap interface can be made here: " << made;
     HostKernel kernel;
@@ -279,7 +261,7 @@ TEST_F(HostNamespace, InterfacesThatComeAndGoShowAtTheNextScan)
     // An alternative name that matches the list serves an interface too. (The
     // kernel announces a new alternative name only for an interface that is up.)
     links::set_up("other-2", true);
-    run("ip link property add dev other-2 altname pt-other");
+    command_output("ip link property add dev other-2 altname pt-other");
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(listing(), (std::vector<std::string>{"Bench pair: grp-1 grp-2", "other-2: other-2", "pt-c: pt-c",
                                                    "pt-d: pt-d"}));

@@ -24,6 +24,7 @@
 #include "protocol/messages.h"
 #include "raw_socket.h"
 #include "service_fixture.h"
+#include "test_files.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ std::string one_device_config()
     for (int i = 0; i < kInterfaces; ++i)
         text += "[[device.interface]]\nname = \"Port " + std::to_string(i) + "\"\ntype = \"CAN\"\n";
     return text;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // Per interface: the last name the service acknowledged, and the names tried

@@ -16,6 +16,7 @@
 #include "server/group_commit.h"
 #include "state/state_store.h"
 #include "state/state_writer.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -89,11 +90,8 @@ protected:
     // What the state file holds now.
     PersistedState file()
     {
-        std::ifstream in(store.path());
-        std::stringstream text;
-        text << in.rdbuf();
         std::string problem;
-        return parse_state(text.str(), problem).value_or(PersistedState{});
+        return parse_state(read_file(store.path()), problem).value_or(PersistedState{});
     }
     // Waits until the running write has ended, without taking its outcome.
     void wait_for_write_end()

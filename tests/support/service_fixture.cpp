@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "raw_socket.h"
+#include "test_files.h"
 
 extern char **environ;
 
@@ -165,8 +166,5 @@ void ServiceFixture::restart()
 
 std::string ServiceFixture::log() const
 {
-    std::ifstream file(log_path_);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return read_file(log_path_);
 }
