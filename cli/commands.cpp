@@ -152,7 +152,7 @@ void run_set_modes(const CommandLine &cl, const Address &address, uint16_t word,
         return;
     }
     const auto setting = mode_word_to_setting(configured);
-    out << detail_table({{QStringLiteral("Configured mode(s)"), tw_interface_link_mode_to_str(configured)},
+    out << detail_table({configured_modes_row(configured),
                          {QStringLiteral("Mode setting"),
                           setting ? QString::fromStdString(*setting) : QStringLiteral("(none)")}});
 }

@@ -27,6 +27,11 @@ std::vector<DetailRow> device_detail_rows(const DeviceDetails &device)
     };
 }
 
+DetailRow configured_modes_row(uint16_t configured_modes)
+{
+    return {QStringLiteral("Configured mode(s)"), tw_interface_link_mode_to_str(configured_modes)};
+}
+
 std::vector<DetailRow> interface_detail_rows(const InterfaceDetails &interface_)
 {
     std::vector<DetailRow> rows{{QStringLiteral("Type"), tw_interface_type_to_str(interface_.type)}};
@@ -34,7 +39,6 @@ std::vector<DetailRow> interface_detail_rows(const InterfaceDetails &interface_)
         return rows;
     rows.push_back({QStringLiteral("Link state"), tw_interface_link_state_to_str(interface_.link_state)});
     rows.push_back({QStringLiteral("Link mode"), link_mode_text(interface_.link_state, interface_.link_mode)});
-    rows.push_back({QStringLiteral("Configured mode(s)"),
-                    tw_interface_link_mode_to_str(interface_.configured_modes)});
+    rows.push_back(configured_modes_row(interface_.configured_modes));
     return rows;
 }

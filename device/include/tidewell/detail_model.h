@@ -77,6 +77,9 @@ QString link_mode_text(Ttw_eth_link_state link_state, uint16_t link_mode);
 // "Hardware EAN" (detail_hex), "Device id" (the index, detail_hex).
 std::vector<DetailRow> device_detail_rows(const DeviceDetails &device);
 
+// "Configured mode(s)": the configured mode word's text.
+DetailRow configured_modes_row(uint16_t configured_modes);
+
 // "Type"; for the Ethernet types also "Link state", "Link mode"
-// (link_mode_text) and "Configured mode(s)".
+// (link_mode_text) and "Configured mode(s)" (configured_modes_row).
 std::vector<DetailRow> interface_detail_rows(const InterfaceDetails &interface_);
