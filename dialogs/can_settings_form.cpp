@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 
 #include "error_message.h"
 #include "form_setup.h"
@@ -53,7 +52,7 @@ QString call_failure(const char *what, Ttw_status status)
 
 } // namespace
 
-TCanSettingsFrm::TCanSettingsFrm(QWidget *owner) : QDialog(owner)
+TCanSettingsFrm::TCanSettingsFrm(QWidget *owner) : TModalForm(owner)
 {
     setup_dialog_frame(*this, QStringLiteral("CAN settings"), QSize(600, 444));
 
@@ -133,27 +132,6 @@ TCanSettingsFrm::TCanSettingsFrm(QWidget *owner) : QDialog(owner)
     connect(RefreshBtn, &QPushButton::clicked, this, [this] { RefreshBtnClick(); });
     connect(OK, &QPushButton::clicked, this, [this] { done(ModalResultOK); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ModalResultCancel); });
-}
-
-void TCanSettingsFrm::done(int result)
-{
-    setResult(result == ModalResultOK ? ModalResultOK : ModalResultCancel);
-    bool CanClose = true;
-    FormCloseQuery(CanClose);
-    if (!CanClose) {
-        setResult(ModalResultNone);
-        return;
-    }
-    QDialog::done(this->result());
-}
-
-void TCanSettingsFrm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!shown_ && !event->spontaneous()) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TCanSettingsFrm::FormShow()

@@ -14,18 +14,17 @@
 #include <functional>
 #include <optional>
 
-#include <QDialog>
 #include <QString>
 
 #include "tidewell/can_bus_state.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/types.h"
+#include "modal_form.h"
 
 class LabelledEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 
 // One read of the interface: each part with the status of its call; a part
 // whose status is not 0 holds nothing read.
@@ -36,7 +35,7 @@ struct CanReading {
     CanBusState bus;
 };
 
-class TCanSettingsFrm : public QDialog {
+class TCanSettingsFrm : public TModalForm {
     Q_OBJECT
 public:
     explicit TCanSettingsFrm(QWidget *owner);
@@ -71,22 +70,14 @@ public:
     std::function<Ttw_status(const CanSettings &)> write;  // in: writes; 0 closes the dialog
     CanSettings settings;                                // out: what OK wrote
 
-    // Every way of closing ends here: OK (1) is refused while an edit is
-    // malformed or the writer refuses; anything else is Cancel (2).
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
     void RefreshBtnClick();
-    void FormCloseQuery(bool &CanClose);
+    // OK is refused while an edit is malformed or the writer refuses.
+    void FormCloseQuery(bool &CanClose) override;
 
     // Reads the interface into the "In force" group; the settings when they were read.
     std::optional<CanSettings> readInForce();
     void fillEdits(const CanSettings &from);
     bool hasDataPhase() const;
-
-    bool shown_ = false;
 };

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QStringList>
 
 #include "radio_group.h"
@@ -28,7 +27,7 @@ QLabel *plain_label(const QString &text, QWidget *parent)
 }
 } // namespace
 
-TEthModeSetFrm::TEthModeSetFrm(QWidget *owner) : QDialog(owner)
+TEthModeSetFrm::TEthModeSetFrm(QWidget *owner) : TModalForm(owner)
 {
     setup_dialog_frame(*this, QStringLiteral("Ethernet modes"), QSize(824, 430));
 
@@ -78,29 +77,6 @@ TEthModeSetFrm::TEthModeSetFrm(QWidget *owner) : QDialog(owner)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ModalResultCancel); });
     // Any change of the switch, by mouse, keyboard or decoding.
     connect(ANegCB, &QCheckBox::toggled, this, [this] { ANegCBClick(); });
-}
-
-void TEthModeSetFrm::done(int result)
-{
-    setResult(result == ModalResultOK ? ModalResultOK : ModalResultCancel);
-    bool CanClose = true;
-    FormCloseQuery(CanClose);
-    if (!CanClose) {
-        // Stay open exactly as the user left it; the next press is a new request.
-        setResult(ModalResultNone);
-        return;
-    }
-    FormClose();
-    QDialog::done(this->result());
-}
-
-void TEthModeSetFrm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!shown_ && !event->spontaneous()) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TEthModeSetFrm::FormShow()

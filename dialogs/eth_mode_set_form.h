@@ -11,19 +11,18 @@
 
 #include <cstdint>
 
-#include <QDialog>
 #include <QString>
 
 #include "tidewell/mode_word_codec.h"
+#include "modal_form.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 class RadioGroup;
 
-class TEthModeSetFrm : public QDialog {
+class TEthModeSetFrm : public TModalForm {
     Q_OBJECT
 public:
     explicit TEthModeSetFrm(QWidget *owner);
@@ -47,23 +46,15 @@ public:
     QString deviceName;     // in: shown above the controls
     QString interfaceName;  // in: shown above the controls
 
-    // Every way of closing ends here: OK (1) passes validation first and may
-    // be refused; anything else is Cancel (2), which is never refused.
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
     void ANegCBClick();
-    void FormCloseQuery(bool &CanClose);
+    // OK passes validation first and may be refused; Cancel never is.
+    void FormCloseQuery(bool &CanClose) override;
     void UpdateGroupboxes();
 
     EthModeChoice controlsChoice() const;
     void setControls(const EthModeChoice &choice);
     void placeNameTexts();
-
-    bool shown_ = false;
 };

@@ -1,13 +1,12 @@
 #include "rename_form.h"
 
 #include <QPushButton>
-#include <QShowEvent>
 
 #include "labelled_edit.h"
 #include "form_setup.h"
 #include "modal_result.h"
 
-TRenameFrm::TRenameFrm(QWidget *owner) : QDialog(owner)
+TRenameFrm::TRenameFrm(QWidget *owner) : TModalForm(owner)
 {
     setup_dialog_frame(*this, QStringLiteral("Rename"), QSize(528, 231));
 
@@ -33,22 +32,6 @@ TRenameFrm::TRenameFrm(QWidget *owner) : QDialog(owner)
 
     connect(OK, &QPushButton::clicked, this, [this] { done(ModalResultOK); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(ModalResultCancel); });
-}
-
-void TRenameFrm::done(int result)
-{
-    setResult(result == ModalResultOK ? ModalResultOK : ModalResultCancel);
-    FormClose();
-    QDialog::done(this->result());
-}
-
-void TRenameFrm::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!shown_ && !event->spontaneous()) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 void TRenameFrm::FormShow()

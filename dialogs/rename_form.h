@@ -6,14 +6,14 @@
 // run it modally; only after OK (1) read NewName.
 #pragma once
 
-#include <QDialog>
 #include <QString>
+
+#include "modal_form.h"
 
 class LabelledEdit;
 class QPushButton;
-class QShowEvent;
 
-class TRenameFrm : public QDialog {
+class TRenameFrm : public TModalForm {
     Q_OBJECT
 public:
     explicit TRenameFrm(QWidget *owner);
@@ -26,16 +26,8 @@ public:
     QString CurrentName;  // in: the name as the library reported it
     QString NewName;      // out: the confirmed name
 
-    // Every way of closing ends here: OK (1) stays OK, anything else is
-    // Cancel (2). Nothing is refused.
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void FormShow();
-    void FormClose();
-
-    bool shown_ = false;
+    // A close is never refused: no FormCloseQuery.
+    void FormShow() override;
+    void FormClose() override;
 };
