@@ -12,10 +12,3 @@ void log_event(std::string_view line)
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }
-
-std::string hex_word(uint16_t word)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", word);
-    return text;
-}

@@ -13,6 +13,13 @@ constexpr uint16_t kNamedBits = kLinkModeSpeedBits | kLinkModeRoleBits | TW_ETH_
                                 TW_ETH_LINK_MODE_PREFER | TW_ETH_LINK_MODE_LEGACY;
 } // namespace
 
+std::string hex_word(uint16_t word)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(word));
+    return text;
+}
+
 bool mode_word_is_complete(uint16_t mode)
 {
     const int speed_count = std::popcount(static_cast<uint16_t>(mode & kLinkModeSpeedBits));
@@ -59,12 +66,8 @@ std::string mode_word_refusal_reason(Ttw_interface_type type, uint16_t mode)
         return {};
     case TW_STATUS_INVALID_INTERFACE:
         return "only Ethernet interfaces have link modes";
-    case TW_STATUS_INVALID_ARGUMENT: {
-        char text[64];
-        std::snprintf(text, sizeof text, "bits 0x%04X of the mode word have no meaning",
-                      static_cast<unsigned>(mode & ~kNamedBits));
-        return text;
-    }
+    case TW_STATUS_INVALID_ARGUMENT:
+        return "bits " + hex_word(static_cast<uint16_t>(mode & ~kNamedBits)) + " of the mode word have no meaning";
     case TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE: {
         const uint16_t speeds = ethernet_speeds(type);
         return "this interface runs at " + speeds_text(speeds) + (std::popcount(speeds) == 1 ? " only" : "");

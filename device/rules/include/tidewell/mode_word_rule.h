@@ -21,6 +21,9 @@ Ttw_status check_mode_word(Ttw_interface_type type, uint16_t mode);
 // only"; empty when the word is accepted.
 std::string mode_word_refusal_reason(Ttw_interface_type type, uint16_t mode);
 
+// "0x0786": how every message writes a mode word, or some of its bits.
+std::string hex_word(uint16_t word);
+
 // Speeds and roles, whatever the type: a fixed word (no aneg bit) needs exactly
 // one speed and one role, an auto-negotiation word at least one of each.
 bool mode_word_is_complete(uint16_t mode);
