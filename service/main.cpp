@@ -83,12 +83,6 @@ int main(int argc, char **argv)
     if (activation == Activation::adopted) {
         served_path = socket_path_of(listen_fd);
         log_event("listening on the socket passed by the service manager, " + served_path);
-    } else {
-        if (!socket.open(options.socket_path, error)) {
-            log_event(error);
-            return 1;
-        }
-        listen_fd = socket.fd();
     }
 
     std::optional<gid_t> shared_group;
@@ -99,13 +93,17 @@ int main(int argc, char **argv)
             return 2;
         }
         shared_group = entry->gr_gid;
-        // A passed socket has the modes and group its socket unit gave it.
-        if (activation == Activation::none && !socket.share_with_group(*shared_group, error)) {
+    }
+    // A passed socket has the modes and group its socket unit gave it.
+    if (activation == Activation::none) {
+        if (!socket.open(options.socket_path, shared_group, error)) {
             log_event(error);
             return 1;
         }
-        log_event("members of group " + options.shared_group + " are served too");
+        listen_fd = socket.fd();
     }
+    if (shared_group)
+        log_event("members of group " + options.shared_group + " are served too");
 
     SimulatedBackend backend(std::move(devices));
     // Host interfaces come after the configured devices, in one list.

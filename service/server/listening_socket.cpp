@@ -73,7 +73,7 @@ bool someone_listens(const sockaddr_un &address)
 
 } // namespace
 
-bool ListeningSocket::open(const std::string &path, std::string &error)
+bool ListeningSocket::open(const std::string &path, std::optional<gid_t> group, std::string &error)
 {
     sockaddr_un address{};
     if (!fill_address(path, address)) {
@@ -133,7 +133,13 @@ bool ListeningSocket::open(const std::string &path, std::string &error)
     struct stat ours {};
     if (::stat(path.c_str(), &ours) == 0)
         inode_ = ours.st_ino;
-    if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd_, SOMAXCONN) != 0) {
+    if (::chmod(path.c_str(), 0600) != 0) {
+        error = system_error("cannot listen on " + path);
+        return false;
+    }
+    if (group && !share_with_group(*group, error))
+        return false;
+    if (::listen(fd_, SOMAXCONN) != 0) {
         error = system_error("cannot listen on " + path);
         return false;
     }

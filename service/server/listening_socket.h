@@ -3,6 +3,7 @@
 // behind by a crashed instance. Removes its socket file when destroyed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -15,15 +16,16 @@ public:
 
     // False, with a one-line `error`, when the socket cannot be served: another
     // instance serves it, the path is not a socket, the folder cannot be made.
-    bool open(const std::string &path, std::string &error);
-
-    // Lets the members of `group` connect: the socket becomes 0660 and its
-    // folder 0750, both of that group. False, with `error`, when that fails.
-    bool share_with_group(gid_t group, std::string &error);
+    // With `group`, its members may connect too: the socket becomes 0660 and
+    // its folder 0750, both of that group, before the socket listens, so a
+    // member never finds it connectable yet closed to them.
+    bool open(const std::string &path, std::optional<gid_t> group, std::string &error);
 
     int fd() const { return fd_; }
 
 private:
+    bool share_with_group(gid_t group, std::string &error);
+
     std::string path_;
     int fd_ = -1;
     int lock_fd_ = -1;
