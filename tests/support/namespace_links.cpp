@@ -1,7 +1,6 @@
 #include "namespace_links.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -20,6 +19,7 @@
 #include <linux/veth.h>
 
 #include "devices/host/netlink_socket.h"
+#include "test_files.h"
 
 namespace namespace_links {
 
@@ -159,15 +159,7 @@ void remove(const std::string &name)
 
 std::string ip_link_json(const std::string &name)
 {
-    std::string text;
-    FILE *pipe = ::popen(("ip -j link show dev " + name + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return text;
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, got);
-    ::pclose(pipe);
-    return text;
+    return command_output("ip -j link show dev " + name);
 }
 
 }  // namespace namespace_links
