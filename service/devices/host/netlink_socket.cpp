@@ -83,6 +83,10 @@ int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &
     }
 }
 
+// A burst of this many reads is far more than link changes of a bench
+// bring; past it the interfaces are read again instead.
+constexpr size_t kDrainReads = 4096;
+
 bool NetlinkSocket::drain(std::vector<NetlinkMessage> &notifications)
 {
     notifications.clear();
@@ -90,7 +94,9 @@ bool NetlinkSocket::drain(std::vector<NetlinkMessage> &notifications)
         return false;
     bool lost = false;
     std::vector<uint8_t> buffer(64 * 1024);
-    for (;;) {
+    for (size_t reads = 0;; ++reads) {
+        if (reads == kDrainReads)
+            return true;  // more keep coming: what is left counts as lost
         const ssize_t got = ::recv(mnl_socket_get_fd(socket_), buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (got < 0 && errno == ENOBUFS) {
             lost = true;

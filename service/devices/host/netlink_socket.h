@@ -33,7 +33,10 @@ public:
     const std::string &refusal() const { return refusal_; }
 
     // Reads the notifications waiting now, without waiting, into
-    // `notifications`; true when some were lost because too many came.
+    // `notifications`; true when some were lost because too many came. Reads
+    // a bounded number: notifications arriving faster than they are read
+    // count as lost (the caller reads everything again), never as a wait
+    // without end.
     bool drain(std::vector<NetlinkMessage> &notifications);
 
     int fd() const;
