@@ -310,9 +310,13 @@ TEST_F(HostIntegrity, AnUnlistedInterfaceFlappingNeverStallsAScan)
     const auto quiet = std::chrono::steady_clock::now() - quiet_start;
 
     std::atomic<bool> flapping{true};
+    // Up to a thousand changes a second: ten times a flapping cable's worst,
+    // and a rate the service must keep up with under the sanitizers too.
     std::thread flapper([&] {
-        for (bool up = true; flapping; up = !up)
+        for (bool up = true; flapping; up = !up) {
             links::set_up("flap0", up);
+            std::this_thread::sleep_for(1ms);
+        }
     });
     const auto churn_start = std::chrono::steady_clock::now();
     for (int round = 0; round < 3; ++round)

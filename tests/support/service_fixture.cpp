@@ -92,12 +92,16 @@ void ServiceFixture::start()
             pid_ = -1;
             throw std::runtime_error("pellion-service exited at start:\n" + log());
         }
-        if (RawSocket(socket_path_).is_open())
+        // Answered, not only connected: a listening socket takes connections
+        // before the service's start-up (the host interfaces' aliases put
+        // back, say) is done.
+        RawSocket probe(socket_path_);
+        if (probe.is_open() && probe.send(protocol::Hello{}) && probe.receive())
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill();
-    throw std::runtime_error("pellion-service did not accept connections within 20 s:\n" + log());
+    throw std::runtime_error("pellion-service did not answer within 20 s:\n" + log());
 }
 
 int ServiceFixture::run_until_exit(int timeout_ms)

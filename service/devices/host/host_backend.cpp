@@ -64,6 +64,15 @@ std::string serials_of(const std::vector<HostDevice> &devices)
     return list.empty() ? "none" : list;
 }
 
+// Whether two readings of a link serve alike: up/down and the alias aside.
+bool serve_alike(const HostLink &a, const HostLink &b)
+{
+    HostLink same = a;
+    same.flags = b.flags;
+    same.alias = b.alias;
+    return same == b;
+}
+
 }  // namespace
 
 HostBackend::HostBackend(HostSelection selection, PersistedState remembered, std::set<uint64_t> taken)
@@ -87,9 +96,10 @@ bool HostBackend::start(std::string &error)
     bool lost = false;
     kernel_.link_notices(notices, lost);  // what came before is in the first read
     std::vector<HostLink> links;
-    if (kernel_.dump_links(links) == 0)
+    if (list_links(links)) {
         log_unmatched_patterns(links);
-    read_interfaces();
+        read_interfaces(std::move(links));
+    }
     put_back_remembered_aliases();
     log_event("host interfaces: serving " + std::to_string(devices_.size()) + " devices: " + serials_of(devices_));
     return true;
@@ -147,7 +157,13 @@ bool HostBackend::refresh_if_changed()
     std::vector<HostKernel::LinkNotice> notices;
     bool lost = false;
     kernel_.link_notices(notices, lost);
-    bool reread = stale_ || lost;
+    bool reread = stale_;
+    if (lost && !reread) {
+        // More came than were read: one listing of the links, newer than every
+        // notification read, and a full read only when a listed interface changed.
+        reread = !listed_links_unchanged();
+        notices.clear();
+    }
     for (const HostKernel::LinkNotice &notice : notices) {
         if (reread)
             break;
@@ -162,10 +178,7 @@ bool HostBackend::refresh_if_changed()
             continue;
         }
         // Up, down and alias changes leave the devices as they are.
-        HostLink same = notice.link;
-        same.flags = served->link.flags;
-        same.alias = served->link.alias;
-        if (notice.gone || same != served->link) {
+        if (notice.gone || !serve_alike(notice.link, served->link)) {
             reread = true;
         } else {
             served->link.flags = notice.link.flags;
@@ -175,7 +188,10 @@ bool HostBackend::refresh_if_changed()
     if (!reread)
         return false;
     const std::vector<HostDevice> before = devices_;
-    read_interfaces();
+    std::vector<HostLink> links;
+    if (!list_links(links))
+        return false;
+    read_interfaces(std::move(links));
     if (before == devices_)
         return false;
     std::vector<HostDevice> appeared;
@@ -194,19 +210,42 @@ bool HostBackend::refresh_if_changed()
     return true;
 }
 
-void HostBackend::read_interfaces()
+bool HostBackend::list_links(std::vector<HostLink> &links)
 {
-    stale_ = false;
-    std::vector<HostLink> links;
     if (const int error = kernel_.dump_links(links)) {
         log_event(std::string("host interfaces: cannot list the interfaces: ") + std::strerror(error));
         stale_ = true;
-        return;
+        return false;
     }
+    return true;
+}
+
+bool HostBackend::listed_links_unchanged()
+{
+    std::vector<HostLink> links;
+    if (kernel_.dump_links(links) != 0)
+        return false;
+    std::erase_if(links, [&](const HostLink &link) { return !is_listed(selection_, link.name, link.alt_names); });
+    if (!std::equal(links.begin(), links.end(), listed_links_.begin(), listed_links_.end(), serve_alike))
+        return false;
+    for (const HostLink &link : links)
+        for (HostDevice &device : devices_)
+            for (HostInterface &entry : device.interfaces)
+                if (entry.link.index == link.index) {
+                    entry.link.flags = link.flags;
+                    entry.link.alias = link.alias;
+                }
+    listed_links_ = std::move(links);
+    return true;
+}
+
+void HostBackend::read_interfaces(std::vector<HostLink> links)
+{
+    stale_ = false;
+    std::erase_if(links, [&](const HostLink &link) { return !is_listed(selection_, link.name, link.alt_names); });
+    listed_links_ = links;
     std::vector<HostInterface> served;
     for (HostLink &link : links) {
-        if (!is_listed(selection_, link.name, link.alt_names))
-            continue;
         HostInterface entry;
         LinkModesInfo modes;
         const bool has_modes = link.hardware_type == ARPHRD_ETHER && kernel_.link_modes(link.index, modes) == 0;

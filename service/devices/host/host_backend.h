@@ -79,7 +79,12 @@ private:
     // Reads the interfaces again when a notification concerned them; true
     // when the devices changed.
     bool refresh_if_changed();
-    void read_interfaces();
+    // After lost notifications: true when the listed interfaces are still the
+    // ones last read (up/down and aliases taken over), so nothing more is read.
+    bool listed_links_unchanged();
+    // Every link now; false (logged, and read again at the next call) when the kernel cannot say.
+    bool list_links(std::vector<HostLink> &links);
+    void read_interfaces(std::vector<HostLink> links);
     // At start: the state file leads. An alias it holds for a served
     // interface is written where the kernel has another (a crash between the
     // file's write and the kernel's, or a restart of the machine).
@@ -120,6 +125,7 @@ private:
     HostKernel kernel_;
     std::vector<HostDevice> devices_;
     bool stale_ = true;  // read the interfaces again before the next call
+    std::vector<HostLink> listed_links_;  // every listed interface at the last read, served or not
     // The interface ("index/name") that last took CAN settings, by serial
     // number and interface index: a put-back goes there or nowhere.
     std::map<std::pair<uint64_t, uint16_t>, std::string> can_targets_;

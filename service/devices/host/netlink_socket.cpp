@@ -14,6 +14,9 @@ NetlinkSocket::~NetlinkSocket()
         mnl_socket_close(socket_);
 }
 
+// Bytes the kernel may hold for a notification socket: thousands of link notifications.
+constexpr int kNotificationBuffer = 4 * 1024 * 1024;
+
 int NetlinkSocket::open(int bus, unsigned groups)
 {
     socket_ = mnl_socket_open2(bus, SOCK_CLOEXEC | (groups ? SOCK_NONBLOCK : 0));
@@ -28,6 +31,12 @@ int NetlinkSocket::open(int bus, unsigned groups)
     if (!groups) {
         const timeval timeout{2, 0};
         ::setsockopt(mnl_socket_get_fd(socket_), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    } else {
+        // Room for a burst of notifications, so fewer are lost (each loss costs
+        // a listing of every link); beyond the system's limit where allowed.
+        const int size = kNotificationBuffer;
+        if (::setsockopt(mnl_socket_get_fd(socket_), SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+            ::setsockopt(mnl_socket_get_fd(socket_), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     }
     return 0;
 }

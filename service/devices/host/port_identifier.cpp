@@ -9,6 +9,7 @@
 
 struct PortIdentifier::Run {
     std::string ifname;
+    uint64_t ticket = 0;  // its place in the order ports were asked in
     std::promise<void> running;  // set as the thread begins
     std::promise<int> answer;    // the first request's outcome: a refusal, or 0 (blinked, or waiting its turn)
     std::future<void> runs = running.get_future();
@@ -66,12 +67,19 @@ void PortIdentifier::run(Run &run, uint32_t seconds)
 {
     run.running.set_value();
     // Asked at once: a refusal of the port's own comes back now, and an idle
-    // kernel blinks it now.
-    int error = attempt(run.ifname, seconds);
+    // kernel blinks it now (counted in asking_ since start()).
+    int error = blink_(run.ifname, seconds);
     std::unique_lock lock(mutex_);
-    if (error == EBUSY)
-        waiting_.push_back(&run);  // in line before it is answered, so a repeated request finds it
+    --asking_;
+    if (error == EBUSY) {
+        // In line by when it was asked, however late its thread ran, and
+        // before it is answered, so a repeated request finds it.
+        const auto place = std::find_if(waiting_.begin(), waiting_.end(),
+                                        [&](const Run *other) { return other->ticket > run.ticket; });
+        waiting_.insert(place, &run);
+    }
     lock.unlock();
+    turn_.notify_all();
     run.answer.set_value(error == EBUSY ? 0 : error);
     if (error == EBUSY) {
         lock.lock();
@@ -117,6 +125,11 @@ int PortIdentifier::start(const std::vector<std::string> &ifnames, uint32_t seco
         }
         auto run = std::make_unique<Run>();
         run->ifname = ifname;
+        {
+            std::lock_guard lock(mutex_);
+            run->ticket = next_ticket_++;
+            ++asking_;
+        }
         Run &entry = *run;
         run->thread = std::thread([this, &entry, seconds] { this->run(entry, seconds); });
         started.push_back(run.get());

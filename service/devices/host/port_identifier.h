@@ -65,6 +65,9 @@ private:
     std::mutex mutex_;  // guards what follows
     std::condition_variable turn_;
     std::deque<Run *> waiting_;  // ports the kernel found busy, in the order asked
-    int asking_ = 0;             // requests to the kernel under way
+    // Requests to the kernel under way, a port's first one counted from start()
+    // on: no waiting port takes its turn before a port asked earlier is in line.
+    int asking_ = 0;
+    uint64_t next_ticket_ = 0;   // the order ports were asked in
     bool stopping_ = false;
 };
