@@ -19,3 +19,22 @@ function(pellion_precompile target scope)
     target_precompile_headers(${target} ${scope} ${ARGN})
   endif()
 endfunction()
+
+# The test programs share two precompiled headers (tests/support) with clang
+# only. Measured on the heavy test files: clang spends a third of each compile
+# parsing GoogleTest and Qt, which the shared header saves; GCC spends its time
+# generating code (no gain measured) and, with these headers precompiled,
+# reports a false array-bounds warning inside its own headers in two files.
+if(PELLION_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(PELLION_PCH_TESTS ON)
+else()
+  set(PELLION_PCH_TESTS OFF)
+endif()
+
+# pellion_test_precompiled(target from): the test program takes the header
+# `from` precompiled (same flags, no definitions of its own in `from`).
+function(pellion_test_precompiled target from)
+  if(PELLION_PCH_TESTS)
+    target_precompile_headers(${target} REUSE_FROM ${from})
+  endif()
+endfunction()
