@@ -20,8 +20,14 @@ deps:
 	scripts/install-deps.sh
 
 # Warnings fail the builds here; a packager's own build keeps them warnings.
+# Debug information here is line tables (-g1: backtraces with file and line),
+# not the locals and types of -g, which at -O2 a debugger mostly shows as
+# optimized out anyway: the compiles take about a quarter less time, and the
+# code is the same (the debug level never changes the code GCC generates).
+RELEASE_FLAGS = -O2 -g1 -DNDEBUG
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLION_WERROR=ON $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLION_WERROR=ON \
+		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" $(CMAKE_ARGS)
 
 # What `make run` starts and nothing more: no tests, no benchmarks.
 programs: configure
