@@ -6,8 +6,9 @@ export PATH=/usr/local/bin:/bin:/usr/sbin:/usr/bin
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
-mount -t tmpfs tmpfs /tmp
-mount -t tmpfs tmpfs /run
+# /tmp and /run stay the image's own (the root file system is in memory and
+# writable): a mount over them would hide the programs of a build tree that
+# lies below /tmp, which the image holds at their host paths.
 mount -t tracefs tracefs /sys/kernel/tracing
 echo "guest: init at $(cut -d' ' -f1 /proc/uptime) s"
 . /checks.sh

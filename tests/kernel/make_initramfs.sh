@@ -30,6 +30,7 @@ add_program() {
 }
 
 mkdir -p "$root"/{bin,sbin,usr/bin,usr/sbin,usr/local/bin,proc,sys,dev,tmp,run,etc,root}
+chmod 1777 "$root/tmp"
 cp /bin/busybox "$root/bin/busybox"
 for program in /usr/sbin/ip /usr/sbin/ethtool /usr/bin/candump /usr/bin/cansend; do
   add_program "$program"
