@@ -49,8 +49,10 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   grep -q "refused a connection from uid 65534" "$work/log" || fail "no refusal of uid 65534 in the log"
 fi
 
+# The activator runs the service in its own process, so it may be gone (and
+# reaped) by the time it is asked to stop too.
 kill "$served_by"; served_by=
-kill "$activator"; wait "$activator" 2>/dev/null || true; activator=
+kill "$activator" 2>/dev/null || true; wait "$activator" 2>/dev/null || true; activator=
 
 # A passed descriptor that is not a listening Unix stream socket: one line, exit 1.
 status=0
