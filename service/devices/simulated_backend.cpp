@@ -103,7 +103,7 @@ Ttw_status SimulatedBackend::set_device_name(uint16_t device, const std::string 
         return status;
     if (const Ttw_status status = check_name(name))
         return status;
-    const StateChange change{.field = StateChange::Field::device_name, .serial = found->serial, .name = name};
+    const StateChange change = StateChange::device_name(found->serial, name);
     applied = {change, change.with_name(found->name),
                "device " + std::to_string(found->serial) + " renamed from \"" + found->name + "\" to \"" + name + "\""};
     found->name = name;
@@ -119,8 +119,7 @@ Ttw_status SimulatedBackend::set_interface_name(uint16_t device, uint16_t interf
     if (const Ttw_status status = check_name(name))
         return status;
     const uint64_t serial = devices_[device].serial;
-    const StateChange change{
-        .field = StateChange::Field::interface_name, .serial = serial, .interface_ = interface_, .name = name};
+    const StateChange change = StateChange::interface_name(serial, interface_, name);
     applied = {change, change.with_name(found->name),
                "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) + " renamed from \"" +
                    found->name + "\" to \"" + name + "\""};
@@ -172,8 +171,7 @@ Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t in
     if (const Ttw_status status = check_mode_word_noting_reason(found->type, mode))
         return status;
     const uint64_t serial = devices_[device].serial;
-    const StateChange change{
-        .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
+    const StateChange change = StateChange::link_modes(serial, interface_, mode);
     applied = {change, change.with_mode(found->configured_mode),
                "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) +
                    " link modes changed from " + hex_word(found->configured_mode) + " to " + hex_word(mode)};
@@ -232,12 +230,7 @@ Ttw_status SimulatedBackend::set_can_settings(uint16_t device, uint16_t interfac
         return status;
     const CanSettings running = settings_in_force(settings);
     const uint64_t serial = devices_[device].serial;
-    const StateChange change{.field = StateChange::Field::can_settings,
-                             .serial = serial,
-                             .interface_ = interface_,
-                             .name = {},
-                             .mode = 0,
-                             .can = running};
+    const StateChange change = StateChange::can_settings(serial, interface_, running);
     applied = {change, change.with_can(found->can),
                "interface " + std::to_string(interface_) + " of device " + std::to_string(serial) +
                    " CAN settings changed from " + std::to_string(found->can.bitrate) + " to " +

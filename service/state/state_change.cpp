@@ -1,9 +1,31 @@
 #include "state/state_change.h"
 
+#include <utility>
+
 bool StateChange::same_target(const StateChange &other) const
 {
     return field == other.field && serial == other.serial &&
            (field == Field::device_name || interface_ == other.interface_);
+}
+
+StateChange StateChange::device_name(uint64_t serial, std::string name)
+{
+    return {.field = Field::device_name, .serial = serial, .name = std::move(name)};
+}
+
+StateChange StateChange::interface_name(uint64_t serial, uint16_t interface_, std::string name)
+{
+    return {.field = Field::interface_name, .serial = serial, .interface_ = interface_, .name = std::move(name)};
+}
+
+StateChange StateChange::link_modes(uint64_t serial, uint16_t interface_, uint16_t mode)
+{
+    return {.field = Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
+}
+
+StateChange StateChange::can_settings(uint64_t serial, uint16_t interface_, const CanSettings &can)
+{
+    return {.field = Field::can_settings, .serial = serial, .interface_ = interface_, .name = {}, .mode = 0, .can = can};
 }
 
 StateChange StateChange::with_name(std::string replaced) const

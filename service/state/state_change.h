@@ -17,6 +17,12 @@ struct StateChange {
     uint16_t mode = 0;        // link_modes
     CanSettings can{};        // can_settings
 
+    // A change of each field, with the value it sets.
+    static StateChange device_name(uint64_t serial, std::string name);
+    static StateChange interface_name(uint64_t serial, uint16_t interface_, std::string name);
+    static StateChange link_modes(uint64_t serial, uint16_t interface_, uint16_t mode);
+    static StateChange can_settings(uint64_t serial, uint16_t interface_, const CanSettings &can);
+
     // True when both set the same field of the same device or interface.
     bool same_target(const StateChange &other) const;
 

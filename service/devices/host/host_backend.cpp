@@ -382,7 +382,7 @@ Ttw_status HostBackend::set_device_name(uint16_t device, const std::string &name
         "device " + std::to_string(found->serial) + " renamed from \"" + old_name + "\" to \"" + name + "\"";
     if (const Ttw_status status = write_permitted(what))
         return status;
-    const StateChange change{.field = StateChange::Field::device_name, .serial = found->serial, .name = name};
+    const StateChange change = StateChange::device_name(found->serial, name);
     applied = {change, change.with_name(old_name), what};
     record_change(remembered_, change);
     return TW_STATUS_SUCCESS;
@@ -403,10 +403,7 @@ Ttw_status HostBackend::set_interface_name(uint16_t device, uint16_t interface_,
                              "\" (interface alias)";
     if (const Ttw_status status = write_permitted(what))
         return status;
-    const StateChange change{.field = StateChange::Field::interface_name,
-                             .serial = devices_[device].serial,
-                             .interface_ = interface_,
-                             .name = name};
+    const StateChange change = StateChange::interface_name(devices_[device].serial, interface_, name);
     // An interface without an alias gets none back. The kernel gets the
     // alias once the state file holds it (complete()).
     applied = {change, change.with_name(now.alias), what, target_of(found->link)};
@@ -582,8 +579,7 @@ Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interfa
         log_event(what + " refused: the interface does not support those modes");
         return status;
     }
-    const StateChange change{
-        .field = StateChange::Field::link_modes, .serial = serial, .interface_ = interface_, .name = {}, .mode = mode};
+    const StateChange change = StateChange::link_modes(serial, interface_, mode);
     // The kernel gets the modes once the state file holds them (complete()).
     applied = {change, change.with_mode(old_word), what, target_of(found->link)};
     record_change(remembered_, change);
@@ -745,12 +741,7 @@ Ttw_status HostBackend::set_can_settings(uint16_t device, uint16_t interface_, c
     if (kernel_.link(found->link.index, after) == 0 && after.can.settings)
         in_force = *after.can.settings;
     const uint64_t serial = devices_[device].serial;
-    const StateChange change{.field = StateChange::Field::can_settings,
-                             .serial = serial,
-                             .interface_ = interface_,
-                             .name = {},
-                             .mode = 0,
-                             .can = in_force};
+    const StateChange change = StateChange::can_settings(serial, interface_, in_force);
     applied = {change, change.with_can(before), what};
     return TW_STATUS_SUCCESS;
 }
