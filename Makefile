@@ -24,10 +24,17 @@ deps:
 # not the locals and types of -g, which at -O2 a debugger mostly shows as
 # optimized out anyway: the compiles take about a quarter less time, and the
 # code is the same (the debug level never changes the code GCC generates).
+# The test programs (GoogleTest suites, fuzz targets) are built once, in the
+# sanitizer build below, which runs them; this build makes the programs, the
+# library and the benchmarks, and runs the tests that need them optimized or
+# only once (the real-kernel tier, the package, the manual pages). Building
+# the test programs here as well cost a fresh clone's `make test` about three
+# minutes; CMAKE_ARGS=-DPELLION_TEST_PROGRAMS=ON builds and runs them here too.
 RELEASE_FLAGS = -O2 -g1 -DNDEBUG
 configure:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLION_WERROR=ON \
-		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" $(CMAKE_ARGS)
+		"-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(RELEASE_FLAGS)" \
+		-DPELLION_TEST_PROGRAMS=OFF $(CMAKE_ARGS)
 
 # What `make run` starts and nothing more: no tests, no benchmarks.
 programs: configure
@@ -36,12 +43,16 @@ programs: configure
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer, built
-# with clang, so that both compilers build every file on each run (and the
-# fuzz targets link with libFuzzer from this build); no benchmarks, whose
-# figures mean nothing under the sanitizers.
+# Every test program, and the programs again, under AddressSanitizer and
+# UndefinedBehaviorSanitizer, built with clang, so that clang builds every file
+# on each run and GCC every file that ships (and the fuzz targets link with
+# libFuzzer from this build); no benchmarks, whose figures mean nothing under
+# the sanitizers. Debug information is line tables, all a sanitizer report
+# needs for file and line: the build takes about a seventh less time.
+ASAN_DEBUG_FLAGS = -gline-tables-only
 ASAN_CONFIGURE = cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPELLION_SANITIZE=ON -DPELLION_WERROR=ON \
+	"-DCMAKE_C_FLAGS_DEBUG=$(ASAN_DEBUG_FLAGS)" "-DCMAKE_CXX_FLAGS_DEBUG=$(ASAN_DEBUG_FLAGS)" \
 	-DPELLION_BENCH=OFF $(CMAKE_ARGS)
 
 build-asan:
