@@ -244,8 +244,16 @@ TEST_F(HostIntegrity, KilledDuringRenamesTheKernelAndTheStateFileAgree)
     for (int round = 0; round < 25; ++round) {
         ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
         ASSERT_EQ(scan(), 1);
+        // Two rounds in three wait for the first answers before the kill, so
+        // that renames are acknowledged however slow the machine is; the
+        // third kills during the first rename.
+        const int answers_before_kill = round % 3;
+        std::atomic<int> answered{0};
         std::atomic<bool> renaming{true};
+        std::atomic<bool> renames_over{false};
         std::thread killer([&] {
+            while (answered < answers_before_kill && !renames_over)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::microseconds(1000 + 7919 * round % 30000));
             service.kill();
             renaming = false;
@@ -253,6 +261,7 @@ TEST_F(HostIntegrity, KilledDuringRenamesTheKernelAndTheStateFileAgree)
         for (int n = 0; renaming; ++n) {
             const std::string name = "r" + std::to_string(round) + "-" + std::to_string(n);
             const Ttw_status status = tw_set_interface_name(0, 0, name.c_str());
+            ++answered;
             if (status == TW_STATUS_SUCCESS)
                 acknowledged.push_back(name);
             else if (status < TW_STATUS_TIMED_OUT || status >= TW_STATUS_NOT_IMPLEMENTED)
@@ -260,6 +269,7 @@ TEST_F(HostIntegrity, KilledDuringRenamesTheKernelAndTheStateFileAgree)
             if (status != TW_STATUS_SUCCESS)
                 break;
         }
+        renames_over = true;
         killer.join();
         tw_client_shutdown();
         service.restart();
