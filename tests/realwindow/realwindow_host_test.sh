@@ -38,10 +38,7 @@ export XDG_STATE_HOME="$work/state"
 "$service" --config "$work/host.toml" --socket "$PELLION_SERVICE_SOCKET" --state "$work/state.toml" \
   >"$work/service.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -S "$PELLION_SERVICE_SOCKET" ] && break; sleep 0.1; done
-[ -S "$PELLION_SERVICE_SOCKET" ] || fail "the service did not come up: $(cat "$work/service.log")"
-# The socket exists before start-up is done: wait for the line that ends it.
-for _ in $(seq 50); do grep -q "host interfaces: serving 3 devices" "$work/service.log" && break; sleep 0.1; done
+wait_for_service "$work/service.log"
 grep -q "host interfaces: serving 3 devices" "$work/service.log" \
   || fail "the service does not serve the three veth devices: $(cat "$work/service.log")"
 

@@ -13,8 +13,7 @@ export PELLION_SERVICE_SOCKET="$work/service.sock"
 export XDG_STATE_HOME="$work/state"
 "$service" --socket "$PELLION_SERVICE_SOCKET" --state "$work/state.toml" >"$work/service.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -S "$PELLION_SERVICE_SOCKET" ] && break; sleep 0.1; done
-[ -S "$PELLION_SERVICE_SOCKET" ] || fail "the service did not come up: $(cat "$work/service.log")"
+wait_for_service "$work/service.log"
 
 shot="$out/main-window-realtest.png"
 show_window_and_screenshot "$window" "$shot"

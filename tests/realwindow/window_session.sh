@@ -24,6 +24,14 @@ start_private_display() {
   export DISPLAY=$display
 }
 
+# Waits until the service logging to LOG is done starting: its socket exists
+# before start-up is, so this waits for the last start-up line.
+wait_for_service() {
+  local log=$1
+  for _ in $(seq 50); do grep -q " on $PELLION_SERVICE_SOCKET " "$log" && return; sleep 0.1; done
+  fail "the service did not come up: $(cat "$log")"
+}
+
 # Starts WINDOW (console to $work/console.txt), waits for the main window and
 # its first scan, then screenshots the display to SHOT and checks it is not
 # blank; sets $colours.
