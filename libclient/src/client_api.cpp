@@ -1,4 +1,4 @@
-// The exported functions (the 17 and the CAN calls): argument checks, one
+// The exported functions (the 17 and those of protocol 2): argument checks, one
 // request each, and the result copied out. No exception crosses the C boundary.
 #include "tidewell/client_api.h"
 

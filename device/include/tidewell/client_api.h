@@ -1,5 +1,5 @@
 /*
- * Tidewell.Client.API: the functions of libclient_api_shared.so (the 17 and the CAN calls), the one
+ * Tidewell.Client.API: the functions of libclient_api_shared.so (the 17 and those of protocol 2), the one
  * contract between the program and the client library. C linkage; compiles as
  * C11 and as C++20.
  *
