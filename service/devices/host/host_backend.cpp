@@ -591,8 +591,8 @@ void HostBackend::restore(const StateChange &change)
     if (std::none_of(devices_.begin(), devices_.end(), [&](const HostDevice &d) { return d.serial == change.serial; }))
         return;
     if (change.field == StateChange::Field::can_settings) {
-        // CAN settings reach the kernel at once (the state file holds none):
-        // put back only on the very interface that took them.
+        // CAN settings reach the kernel before the state file: put back
+        // only on the very interface that took them.
         refresh_if_changed();
         const auto target = can_targets_.find({change.serial, change.interface_});
         HostInterface *port = nullptr;

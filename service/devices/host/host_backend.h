@@ -9,9 +9,12 @@
 // index and name, still matching the configuration, still at its place);
 // otherwise it is refused as unknown and nothing is touched.
 //
-// Writes reach the kernel only once the state file holds them (complete()):
-// a crash can leave the file ahead of the kernel, never the kernel ahead of
-// the file, and a failed file write has nothing in the kernel to undo.
+// Aliases and link modes reach the kernel only once the state file holds them
+// (complete()): a crash can leave the file ahead of the kernel, never the
+// kernel ahead of the file, and a failed file write has none of them in the
+// kernel to undo. CAN timing is the exception: it reaches the kernel at once,
+// then the state file; when the file write fails, restore() takes the
+// interface down and up again to write the old timing back.
 //
 // Link notifications count only when they concern a served interface, or one
 // that the configuration lists: the interfaces are then read again, once for
@@ -65,7 +68,8 @@ public:
     Ttw_status identify_device(uint16_t device) override;
     Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
     // A change that could not be made durable: the served value goes back
-    // (the kernel never had it).
+    // (the kernel never had an alias or link mode that is not durable; CAN
+    // timing is written back to the interface that took it).
     void restore(const StateChange &change) override;
     Ttw_status interface_listing(uint16_t device, uint64_t &listing) override;
     // Writes a durable alias or link-mode change to the kernel.
