@@ -2,9 +2,14 @@
 // as events, and when news from outside is read.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
+#include "config/config_parser.h"
+#include "devices/simulated_backend.h"
 #include "server/change_feed.h"
 #include "server/look_schedule.h"
 
@@ -102,4 +107,123 @@ TEST(LookSchedule, NewsIsReadAtMostOncePerGap)
     schedule.add(one);
     schedule.forget();
     EXPECT_FALSE(schedule.due()) << "a look at everything covered it";
+}
+
+namespace {
+
+// Simulated devices that count the status reads of each interface: what a
+// look of the feed read.
+class CountingBackend : public SimulatedBackend {
+public:
+    using SimulatedBackend::SimulatedBackend;
+    Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) override
+    {
+        ++reads[{device, interface_}];
+        return SimulatedBackend::interface_status(device, interface_, status);
+    }
+    int total() const
+    {
+        int sum = 0;
+        for (const auto &[where, count] : reads)
+            sum += count;
+        return sum;
+    }
+    std::map<std::pair<uint16_t, uint16_t>, int> reads;
+};
+
+// Device 10: a T1 port and three CAN members of one bus; device 20: two T1 ports.
+const char *const feed_config = R"toml(
+[[device]]
+name = "Nodes"
+serial = 10
+firmware_version = "1.0"
+firmware_ean = 4260123450014
+hardware_ean = 4260123450021
+
+  [[device.interface]]
+  name = "Port"
+  type = "T1"
+
+  [[device.interface]]
+  name = "A"
+  type = "CAN"
+
+  [[device.interface]]
+  name = "B"
+  type = "CAN"
+
+  [[device.interface]]
+  name = "C"
+  type = "CAN"
+
+[[device]]
+name = "Beside"
+serial = 20
+firmware_version = "1.0"
+firmware_ean = 4260123450113
+hardware_ean = 4260123450120
+
+  [[device.interface]]
+  name = "Left"
+  type = "T1"
+
+  [[device.interface]]
+  name = "Right"
+  type = "T1"
+
+[[can_bus]]
+name = "Bus"
+members = [{ serial = 10, interface = 1 }, { serial = 10, interface = 2 }, { serial = 10, interface = 3 }]
+)toml";
+
+} // namespace
+
+TEST(ChangeFeed, ALookReadsOnlyWhatMayHaveChanged)
+{
+    using namespace std::chrono_literals;
+    const ConfigResult config = parse_config(feed_config, "feed.toml");
+    ASSERT_TRUE(config.ok()) << config.error;
+    CountingBackend backend(config.devices);
+    const DeviceBackends backends{&backend};
+    ChangeFeed feed;
+    feed.start(backends);
+    ASSERT_EQ(backend.total(), 6) << "the first sighting reads every interface";
+    EXPECT_FALSE(feed.next_look()) << "every state holds";
+    const auto now = std::chrono::steady_clock::now();
+
+    // News of one interface: that interface alone, and news within the gap waits.
+    backend.reads.clear();
+    ChangedParts right;
+    right.interfaces.insert({20, 1});
+    feed.look_at(right);
+    EXPECT_TRUE(feed.update(backends, now).empty());
+    EXPECT_EQ(backend.reads, (std::map<std::pair<uint16_t, uint16_t>, int>{{{1, 1}, 1}}));
+    feed.look_at(right);
+    feed.update(backends, now + 5ms);
+    EXPECT_EQ(backend.total(), 1) << "inside the gap nothing is read";
+    ASSERT_TRUE(feed.next_look());
+    feed.update(backends, *feed.next_look());
+    EXPECT_EQ(backend.total(), 2) << "at its end the waiting news is read";
+
+    // A CAN member out of step with its bus moves on by itself: only the
+    // members whose state moves are read every 50 ms, nothing else.
+    AppliedChange applied;
+    ASSERT_EQ(backend.set_can_settings(0, 3, CanSettings{250000, 0, 0, 0, 0}, applied), TW_STATUS_SUCCESS);
+    feed.look_at_everything();
+    EXPECT_FALSE(feed.update(backends, now + 1s).empty());
+    ASSERT_TRUE(feed.next_look()) << "a state that moves by itself is looked at again";
+    backend.reads.clear();
+    feed.update(backends, *feed.next_look());
+    EXPECT_GT(backend.total(), 0);
+    for (const auto &[where, count] : backend.reads)
+        EXPECT_TRUE(where.first == 0 && where.second >= 1) << "read " << where.first << "/" << where.second;
+
+    // Nobody listens: nothing is read, nothing is due.
+    feed.stop();
+    backend.reads.clear();
+    feed.look_at(right);
+    feed.look_at_everything();
+    EXPECT_TRUE(feed.update(backends, now + 2s).empty());
+    EXPECT_EQ(backend.total(), 0);
+    EXPECT_FALSE(feed.next_look());
 }
