@@ -280,8 +280,11 @@ void ServiceServer::publish_changes()
         changes_pending_ = false;
         return;
     }
-    if (stopping_)
+    // Stopping: nothing more is told, and no look waits to wake the loop.
+    if (stopping_) {
+        feed_.stop();
         return;
+    }
     if (changes_pending_)
         feed_.look_at_everything();
     changes_pending_ = false;
