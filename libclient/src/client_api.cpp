@@ -2,10 +2,15 @@
 // request each, and the result copied out. No exception crosses the C boundary.
 #include "tidewell/client_api.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "change_subscription.h"
+#include "protocol/socket_path.h"
 #include "refusal_reason.h"
 #include "service_connection.h"
 
@@ -299,6 +304,16 @@ Ttw_status tw_read_change(Ttw_change *change, uint32_t timeout_ms)
 void tw_unsubscribe_changes(void)
 {
     change_subscription().unsubscribe();
+}
+
+Ttw_status tw_get_service_socket(uint16_t index, char *buffer, uint64_t buffer_size)
+{
+    // Not through guarded(): it reads only the environment, initialised or not.
+    const std::vector<std::string> candidates = protocol::client_socket_candidates(
+        std::getenv("PELLION_SERVICE_SOCKET"), std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+    if (!buffer || index >= candidates.size())
+        return TW_STATUS_INVALID_ARGUMENT;
+    return copy_text(candidates[index], buffer, buffer_size);
 }
 
 } // extern "C"

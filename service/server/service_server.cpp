@@ -137,12 +137,8 @@ void ServiceServer::run()
             accept_clients();
         if (fds[2].revents & POLLIN)
             deliver(commits_.finish_write());
-        if (fds[3].revents & POLLIN) {
-            take_outside_news_();
-            changes_pending_ = true;
-        }
-        if (next_look && std::chrono::steady_clock::now() >= *next_look)
-            changes_pending_ = true;
+        if (fds[3].revents & POLLIN)
+            feed_.look_at(take_outside_news_());
         for (size_t i = 0; i < polled.size(); ++i)
             serve(*polled[i], fds[i + kFixedEntries].revents);
         publish_changes();
@@ -284,8 +280,13 @@ void ServiceServer::publish_changes()
         changes_pending_ = false;
         return;
     }
-    if (!changes_pending_ || stopping_)
+    // Stopping: nothing more is told, and no look waits to wake the loop.
+    if (stopping_) {
+        feed_.stop();
         return;
+    }
+    if (changes_pending_)
+        feed_.look_at_everything();
     changes_pending_ = false;
     const std::vector<protocol::Event> events = feed_.update(backends_);
     if (events.empty())

@@ -37,8 +37,9 @@ public:
 
     // A descriptor that turns readable when devices may have changed outside
     // the service (the host kernel's link notifications), and what takes the
-    // news from it; subscribers then hear what changed.
-    void follow_outside_changes(int fd, std::function<void()> take_news)
+    // news from it and says what to read again; subscribers then hear what
+    // changed.
+    void follow_outside_changes(int fd, std::function<ChangedParts()> take_news)
     {
         outside_fd_ = fd;
         take_outside_news_ = std::move(take_news);
@@ -74,8 +75,9 @@ private:
     std::chrono::steady_clock::time_point stop_deadline_{};
     std::optional<gid_t> shared_group_;
     int outside_fd_ = -1;
-    std::function<void()> take_outside_news_;
+    std::function<ChangedParts()> take_outside_news_;
     ChangeFeed feed_;
-    // Something may have changed since the subscribers last heard.
+    // Anything may have changed since the subscribers last heard (a request,
+    // a reload): the next look reads every device.
     bool changes_pending_ = false;
 };

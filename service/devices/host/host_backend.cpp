@@ -168,10 +168,15 @@ bool HostBackend::refresh_if_changed()
         if (reread)
             break;
         HostInterface *served = nullptr;
+        uint64_t serial = 0;
+        uint16_t place = 0;
         for (HostDevice &device : devices_)
-            for (HostInterface &entry : device.interfaces)
-                if (entry.link.index == notice.link.index)
-                    served = &entry;
+            for (size_t i = 0; i < device.interfaces.size(); ++i)
+                if (device.interfaces[i].link.index == notice.link.index) {
+                    served = &device.interfaces[i];
+                    serial = device.serial;
+                    place = static_cast<uint16_t>(i);
+                }
         if (!served) {
             // An interface not served counts only once the configuration lists it.
             reread = !notice.gone && is_listed(selection_, notice.link.name, notice.link.alt_names);
@@ -181,8 +186,7 @@ bool HostBackend::refresh_if_changed()
         if (notice.gone || !serve_alike(notice.link, served->link)) {
             reread = true;
         } else {
-            served->link.flags = notice.link.flags;
-            served->link.alias = notice.link.alias;
+            news_.take_over(serial, place, served->link, notice.link);
         }
     }
     if (!reread)
@@ -194,6 +198,7 @@ bool HostBackend::refresh_if_changed()
     read_interfaces(std::move(links));
     if (before == devices_)
         return false;
+    news_.served_changed();
     std::vector<HostDevice> appeared;
     std::vector<HostDevice> vanished;
     for (const HostDevice &device : devices_)
@@ -230,11 +235,9 @@ bool HostBackend::listed_links_unchanged()
         return false;
     for (const HostLink &link : links)
         for (HostDevice &device : devices_)
-            for (HostInterface &entry : device.interfaces)
-                if (entry.link.index == link.index) {
-                    entry.link.flags = link.flags;
-                    entry.link.alias = link.alias;
-                }
+            for (size_t i = 0; i < device.interfaces.size(); ++i)
+                if (device.interfaces[i].link.index == link.index)
+                    news_.take_over(device.serial, static_cast<uint16_t>(i), device.interfaces[i].link, link);
     listed_links_ = std::move(links);
     return true;
 }

@@ -27,6 +27,7 @@
 #include "devices/device_backend.h"
 #include "devices/host/host_inventory.h"
 #include "devices/host/host_kernel.h"
+#include "devices/host/link_news.h"
 #include "devices/host/port_identifier.h"
 #include "state/persisted_state.h"
 
@@ -42,9 +43,14 @@ public:
     size_t device_count() const { return devices_.size(); }
     const HostSelection &selection() const { return selection_; }
     // Readable when the kernel announced link changes; take_kernel_news()
-    // reads them and the interfaces again.
+    // reads them (and the interfaces again where they concern them) and says
+    // what a look at the devices has to read again (link_news.h).
     int notification_fd() const { return kernel_.notification_fd(); }
-    void take_kernel_news() { refresh_if_changed(); }
+    ChangedParts take_kernel_news()
+    {
+        refresh_if_changed();
+        return news_.take();
+    }
 
     Ttw_status scan_for_devices(uint16_t &count) override;
     Ttw_status num_interfaces(uint16_t device, uint16_t &count) override;
@@ -135,4 +141,5 @@ private:
     std::map<std::pair<uint64_t, uint16_t>, std::string> can_targets_;
     bool can_write_ = false;
     PortIdentifier identifier_;
+    LinkNews news_;  // what changed since take_kernel_news() last said
 };
