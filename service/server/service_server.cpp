@@ -265,9 +265,9 @@ void ServiceServer::deliver(const std::vector<GroupCommit::Answer> &answers)
     // A failed write puts the old values back.
     changes_pending_ = true;
     // A client has one answer waiting at most; one that left gets none.
-    std::unordered_map<uint64_t, Ttw_status> by_client;
+    std::unordered_map<uint64_t, Outcome> by_client;
     for (const GroupCommit::Answer &answer : answers)
-        by_client[answer.waiter] = answer.status;
+        by_client[answer.waiter] = answer.outcome;
     for (auto &client : clients_) {
         const auto found = by_client.find(client->number);
         if (found != by_client.end() && !client->closed)

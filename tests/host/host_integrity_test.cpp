@@ -138,13 +138,13 @@ TEST_F(HostIntegrity, AWriteOvertakenByIndexReuseTouchesNothingUnlisted)
             uint16_t count = 0;
             EXPECT_EQ(host.scan_for_devices(count), TW_STATUS_SUCCESS);
             AppliedChange applied;
-            if (const Ttw_status status = host.set_interface_name(0, 0, name, applied))
+            if (const Ttw_status status = host.set_interface_name(0, 0, name, applied).status)
                 return status;
             commits.submit(std::move(applied), 1);
             while (commits.busy())
                 for (const GroupCommit::Answer &answer : commits.finish_write())
                     if (answer.waiter == 1 && !commits.busy())
-                        return answer.status;
+                        return answer.outcome.status;
             return TW_STATUS_UNSPECIFIED_ERROR;
         };
         flush_fails = false;
