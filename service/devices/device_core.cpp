@@ -16,6 +16,14 @@ std::string refusal_line(const std::string &what, const Outcome &outcome)
            (outcome.reason.empty() ? "status " + std::to_string(outcome.status) : outcome.reason);
 }
 
+// A set the backend refused before it began (it could not read the value
+// replaced), logged with the reason.
+Outcome logged(const std::string &what, Outcome outcome)
+{
+    log_event(refusal_line(what, outcome));
+    return outcome;
+}
+
 std::string device_label(uint64_t serial)
 {
     return "device " + std::to_string(serial);
@@ -202,7 +210,7 @@ Outcome DeviceBackend::set_interface_name(uint16_t device, uint16_t interface_, 
     std::string shown;
     std::string undo;
     if (Outcome outcome = read_interface_name(device, interface_, shown, undo); outcome.failed())
-        return outcome;
+        return logged(interface_label(device, interface_, port.serial) + " rename", outcome);
     const StateChange change = StateChange::interface_name(port.serial, interface_, name);
     applied = {change, change.with_name(undo),
                interface_label(device, interface_, port.serial) + " renamed from \"" + shown + "\" to \"" + name +
@@ -220,7 +228,7 @@ Outcome DeviceBackend::set_eth_interface_mode(uint16_t device, uint16_t interfac
         return {status, mode_word_refusal_reason(port.type, mode)};
     uint16_t old_mode = 0;
     if (Outcome outcome = read_mode_word(device, interface_, old_mode); outcome.failed())
-        return outcome;
+        return logged(interface_label(device, interface_, port.serial) + " link modes change", outcome);
     const StateChange change = StateChange::link_modes(port.serial, interface_, mode);
     applied = {change, change.with_mode(old_mode),
                interface_label(device, interface_, port.serial) + " link modes changed from " + hex_word(old_mode) +
@@ -239,7 +247,7 @@ Outcome DeviceBackend::set_can_settings(uint16_t device, uint16_t interface_, co
         return {status, can_settings_refusal_reason(port.type, settings)};
     CanSettings old_settings;
     if (Outcome outcome = read_can_settings(device, interface_, old_settings); outcome.failed())
-        return outcome;
+        return logged(interface_label(device, interface_, port.serial) + " CAN settings change", outcome);
     // As asked: what the controller makes of a sample point of 0 is the
     // backend's to note when it carries the change out.
     const StateChange change = StateChange::can_settings(port.serial, interface_, settings);
