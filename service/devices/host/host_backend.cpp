@@ -31,14 +31,6 @@ std::string shown_name(const HostLink &link)
     return alias.empty() || check_name(alias) != TW_STATUS_SUCCESS ? shown(link.name) : alias;
 }
 
-std::string serials_of(const std::vector<HostDevice> &devices)
-{
-    std::string list;
-    for (const HostDevice &device : devices)
-        list += (list.empty() ? "" : ", ") + std::to_string(device.serial) + " (" + shown(device.default_name) + ")";
-    return list.empty() ? "none" : list;
-}
-
 // A write without CAP_NET_ADMIN.
 Outcome write_refusal()
 {

@@ -26,8 +26,6 @@ std::string target_of(const HostLink &link)
     return std::to_string(link.index) + "/" + link.name;
 }
 
-namespace {
-
 std::string serials_of(const std::vector<HostDevice> &devices)
 {
     std::string list;
@@ -35,6 +33,8 @@ std::string serials_of(const std::vector<HostDevice> &devices)
         list += (list.empty() ? "" : ", ") + std::to_string(device.serial) + " (" + shown(device.default_name) + ")";
     return list.empty() ? "none" : list;
 }
+
+namespace {
 
 // Whether two readings of a link serve alike: up/down and the alias aside.
 bool serve_alike(const HostLink &a, const HostLink &b)

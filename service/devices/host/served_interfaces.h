@@ -23,6 +23,9 @@
 // and cut to a name's length at a character's start.
 std::string shown(std::string_view raw);
 
+// "42 (Bench pair), 43 (eth1)": devices as the log lists them; "none" for none.
+std::string serials_of(const std::vector<HostDevice> &devices);
+
 // How a change names the interface it is meant for: "index/name" (names hold no '/').
 std::string target_of(const HostLink &link);
 
