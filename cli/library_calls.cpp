@@ -8,26 +8,15 @@
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
 #include "tidewell/interface_types.h"
+#include "tidewell/last_refusal.h"
 #include "tidewell/name_rules.h"
 #include "tidewell/qstring_utf8.h"
-
-namespace {
-
-// Why the service refused the call just made, when it said; read before any
-// other call replaces it.
-std::string refusal_reason()
-{
-    char reason[1025];  // the longest text the library carries, and its NUL
-    return tw_get_last_refusal_reason(reason, sizeof reason) == TW_STATUS_SUCCESS ? reason : std::string();
-}
-
-} // namespace
 
 void LibraryCalls::check(const char *library_function, Ttw_status status)
 {
     ++calls_made_;
     if (status != TW_STATUS_SUCCESS)
-        throw CliError::from_status(library_function, status, refusal_reason());
+        throw CliError::from_status(library_function, status, last_refusal_reason());
 }
 
 LibraryCalls::LibraryCalls()
@@ -128,7 +117,7 @@ DeviceDetails LibraryCalls::device_details(uint16_t device)
     try {
         return read_device_details(device, IdentifyFirst::No);
     } catch (const DetailReadError &error) {
-        throw CliError::from_status(error.libraryFunction(), error.status(), refusal_reason());
+        throw CliError::from_status(error.libraryFunction(), error.status(), last_refusal_reason());
     }
 }
 
@@ -137,7 +126,7 @@ InterfaceDetails LibraryCalls::interface_details(uint16_t device, uint16_t inter
     try {
         return read_interface_details(device, interface_);
     } catch (const DetailReadError &error) {
-        throw CliError::from_status(error.libraryFunction(), error.status(), refusal_reason());
+        throw CliError::from_status(error.libraryFunction(), error.status(), last_refusal_reason());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <sys/types.h>
 #include <string>
 #include <vector>
@@ -52,6 +53,12 @@ public:
 private:
     struct Client;
 
+    // One turn of run(), in its phases: what to wait for (the poll entries,
+    // the clients behind them, and how long until something is due); the
+    // signals that came; then everything found ready.
+    int poll_set(std::vector<pollfd> &fds, std::vector<Client *> &polled);
+    void take_signals();
+    void serve_ready(const std::vector<pollfd> &fds, const std::vector<Client *> &polled);
     void accept_clients();
     void serve(Client &client, short revents);
     void close_client(Client &client, const std::string &why);

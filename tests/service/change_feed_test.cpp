@@ -116,10 +116,11 @@ namespace {
 class CountingBackend : public SimulatedBackend {
 public:
     using SimulatedBackend::SimulatedBackend;
-    Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) override
+    Outcome read_interface_status(uint16_t device, uint16_t interface_, const PortFacts &port,
+                                  Ttw_interface_status &status) override
     {
         ++reads[{device, interface_}];
-        return SimulatedBackend::interface_status(device, interface_, status);
+        return SimulatedBackend::read_interface_status(device, interface_, port, status);
     }
     int total() const
     {
