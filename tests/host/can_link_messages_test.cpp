@@ -2,6 +2,7 @@
 // records, and the requests that write timing and switch the interface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -26,6 +27,8 @@ struct KernelCan {
     std::optional<uint32_t> state{};
     std::optional<can_berr_counter> counters{};
     std::optional<uint32_t> restart_ms{};
+    std::optional<can_bittiming_const> limits{};  // for both phases
+    std::optional<uint32_t> clock_hz{};
 };
 
 can_bittiming timing(uint32_t bitrate, uint32_t sample_point)
@@ -64,6 +67,14 @@ NetlinkMessage link_message(const KernelCan &can)
         mnl_attr_put(header, IFLA_CAN_BERR_COUNTER, sizeof *can.counters, &*can.counters);
     if (can.restart_ms)
         mnl_attr_put_u32(header, IFLA_CAN_RESTART_MS, *can.restart_ms);
+    if (can.limits) {
+        mnl_attr_put(header, IFLA_CAN_BITTIMING_CONST, sizeof *can.limits, &*can.limits);
+        mnl_attr_put(header, IFLA_CAN_DATA_BITTIMING_CONST, sizeof *can.limits, &*can.limits);
+    }
+    if (can.clock_hz) {
+        const can_clock clock{*can.clock_hz};
+        mnl_attr_put(header, IFLA_CAN_CLOCK, sizeof clock, &clock);
+    }
     mnl_attr_nest_end(header, data);
     mnl_attr_nest_end(header, link_info);
     bytes.resize(header->nlmsg_len);
@@ -73,7 +84,10 @@ NetlinkMessage link_message(const KernelCan &can)
 struct ReadCase {
     const char *name;
     KernelCan kernel;
-    HostCanInfo expected;
+    struct {
+        std::optional<CanSettings> settings;
+        CanBusState bus;
+    } expected;
 };
 
 const ReadCase kReadCases[] = {
@@ -111,7 +125,73 @@ TEST(CanCodecs, LinkMessagesReadIntoSettingsAndBusState)
         SCOPED_TRACE(c.name);
         const auto link = parse_link_message(link_message(c.kernel));
         ASSERT_TRUE(link.has_value());
-        EXPECT_EQ(link->can, c.expected);
+        EXPECT_EQ(link->can.settings, c.expected.settings);
+        EXPECT_EQ(link->can.bus, c.expected.bus);
+    }
+}
+
+// The SJA1000's limits and clock as its driver reports them.
+constexpr can_bittiming_const kSja1000Limits{"sja1000", 1, 16, 1, 8, 4, 1, 64, 1};
+
+TEST(CanCodecs, WholeTimingLimitsAndClockAreRead)
+{
+    const NetlinkMessage bytes = link_message({.timing = can_bittiming{500000, 875, 125, 6, 7, 2, 2, 1},
+                                               .data_timing = can_bittiming{2000000, 750, 25, 5, 9, 5, 3, 1},
+                                               .modes = CAN_CTRLMODE_FD, .limits = kSja1000Limits,
+                                               .clock_hz = 8000000});
+    const auto link = parse_link_message(bytes);
+    ASSERT_TRUE(link.has_value());
+    const CanBitTiming nominal{500000, 875, 125, 6, 7, 2, 2, 1};
+    const CanBitTiming data_phase{2000000, 750, 25, 5, 9, 5, 3, 1};
+    EXPECT_EQ(link->can.timing, nominal);
+    EXPECT_EQ(link->can.data_timing, data_phase);
+    const CanTimingLimits limits{1, 16, 1, 8, 4, 1, 64, 1};
+    EXPECT_EQ(link->can.limits, limits);
+    EXPECT_EQ(link->can.data_limits, limits);
+    EXPECT_EQ(link->can.clock_hz, 8000000u);
+    EXPECT_EQ(whole_timing_of(link->can), (WholeCanTiming{nominal, data_phase, 0}));
+    // FD off: the data timing left over is not in force.
+    const auto classic = parse_link_message(link_message({.timing = can_bittiming{500000, 875, 125, 6, 7, 2, 2, 1},
+                                                          .data_timing = can_bittiming{2000000, 750, 25, 5, 9, 5, 3, 1}}));
+    ASSERT_TRUE(classic.has_value());
+    EXPECT_EQ(classic->can.data_timing, std::nullopt);
+    EXPECT_EQ(classic->can.limits, std::nullopt);
+}
+
+TEST(CanCodecs, WholeTimingRequestsWriteTheQuantumSegmentsAndJumpWidthWithoutARate)
+{
+    const WholeCanTiming whole{{500000, 875, 125, 6, 7, 2, 2, 1}, CanBitTiming{2000000, 750, 25, 5, 9, 5, 3, 1}, 100};
+    for (const bool fd_capable : {false, true}) {
+        SCOPED_TRACE(fd_capable ? "fd controller" : "classic controller");
+        const NetlinkMessage message = build_whole_can_timing_request(9, whole, fd_capable);
+        const nlmsghdr *header = message_header(message, sizeof(ifinfomsg));
+        ASSERT_NE(header, nullptr);
+        const AttributeTable table(header, sizeof(ifinfomsg), IFLA_MAX);
+        const AttributeTable info(table.get(IFLA_LINKINFO), IFLA_INFO_MAX);
+        const AttributeTable can(info.get(IFLA_INFO_DATA), IFLA_CAN_MAX);
+        const auto sent_of = [&](uint16_t type) {
+            can_bittiming sent{};
+            EXPECT_EQ(can.bytes(type).size(), sizeof sent);
+            std::memcpy(&sent, can.bytes(type).data(), std::min(sizeof sent, can.bytes(type).size()));
+            return sent;
+        };
+        const can_bittiming sent = sent_of(IFLA_CAN_BITTIMING);
+        // A rate beside the quantum would make the kernel calculate again.
+        EXPECT_EQ(sent.bitrate, 0u);
+        EXPECT_EQ(sent.sample_point, 0u);
+        EXPECT_EQ(sent.tq, 125u);
+        EXPECT_EQ(sent.prop_seg, 6u);
+        EXPECT_EQ(sent.phase_seg1, 7u);
+        EXPECT_EQ(sent.phase_seg2, 2u);
+        EXPECT_EQ(sent.sjw, 2u);
+        EXPECT_EQ(can.u32(IFLA_CAN_RESTART_MS), 100u);
+        EXPECT_EQ(can.has(IFLA_CAN_DATA_BITTIMING), fd_capable);
+        if (fd_capable) {
+            const can_bittiming data = sent_of(IFLA_CAN_DATA_BITTIMING);
+            EXPECT_EQ(data.bitrate, 0u);
+            EXPECT_EQ(data.tq, 25u);
+            EXPECT_EQ(data.sjw, 3u);
+        }
     }
 }
 

@@ -133,6 +133,12 @@ NetlinkAck HostKernel::set_can_settings(uint32_t index, const CanSettings &setti
     return route_.request(build_can_settings_request(index, settings, fd_capable), replies);
 }
 
+NetlinkAck HostKernel::set_whole_can_timing(uint32_t index, const WholeCanTiming &whole, bool fd_capable)
+{
+    std::vector<NetlinkMessage> replies;
+    return route_.request(build_whole_can_timing_request(index, whole, fd_capable), replies);
+}
+
 NetlinkAck HostKernel::set_link_up(uint32_t index, bool up)
 {
     std::vector<NetlinkMessage> replies;

@@ -30,6 +30,8 @@ public:
     NetlinkAck set_link_modes(uint32_t index, const LinkModesRequest &request);
     // A CAN controller's timing (the interface must be down) and its IFF_UP.
     NetlinkAck set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable);
+    // The timing exactly as read before (the interface must be down).
+    NetlinkAck set_whole_can_timing(uint32_t index, const WholeCanTiming &whole, bool fd_capable);
     NetlinkAck set_link_up(uint32_t index, bool up);
 
     int driver_info(const std::string &ifname, DriverInfo &info);
