@@ -113,7 +113,7 @@ int main(int argc, char **argv)
         std::set<uint64_t> configured;
         for (const SimDevice &device : backend.devices())
             configured.insert(device.serial);
-        host.emplace(*config.host, store.state(), std::move(configured));
+        host.emplace(*config.host, store.state(), std::move(configured), options.state_path + ".can-down");
         if (!host->start(error)) {
             log_event(error);
             return 1;

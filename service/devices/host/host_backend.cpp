@@ -7,6 +7,7 @@
 #include <net/if.h>
 
 #include "base/service_log.h"
+#include "devices/host/can_timing_check.h"
 #include "devices/host/kernel_errors.h"
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/privileges.h"
@@ -43,9 +44,10 @@ constexpr const char *kNotListed = "the interface is gone or no longer the one l
 
 }  // namespace
 
-HostBackend::HostBackend(HostSelection selection, PersistedState remembered, std::set<uint64_t> taken)
+HostBackend::HostBackend(HostSelection selection, PersistedState remembered, std::set<uint64_t> taken,
+                         std::string take_down_path)
     : served_(kernel_, std::move(selection), std::move(taken)), remembered_(std::move(remembered)),
-      identifier_(HostKernel::identify_port, log_missed_identify)
+      take_downs_(std::move(take_down_path)), identifier_(HostKernel::identify_port, log_missed_identify)
 {
 }
 
@@ -60,8 +62,10 @@ bool HostBackend::start(std::string &error)
     can_write_ = refusal.empty();
     log_event(can_write_ ? "host interfaces: CAP_NET_ADMIN held, changes reach the kernel"
                          : "host interfaces: " + refusal + ", read only (changes answer \"not permitted\")");
+    take_downs_.load();
     served_.start();
     put_back_remembered_aliases();
+    can_recovery_.follow(served_.devices(), remembered_, can_write_);
     log_event("host interfaces: serving " + std::to_string(served_.devices().size()) +
               " devices: " + serials_of(served_.devices()));
     return true;
@@ -247,8 +251,16 @@ Outcome HostBackend::admit(uint16_t device, AppliedChange &applied)
         outcome.failed())
         return outcome;
     applied.target = target_of(found->link);
-    if (change.field == StateChange::Field::can_settings)
-        can_targets_[{change.serial, change.interface_}] = applied.target;
+    if (change.field == StateChange::Field::can_settings) {
+        // What the controller cannot run is refused before anything is
+        // written; what it only comes near is taken, and the log says what runs.
+        std::string runs;
+        if (Outcome outcome = check_can_timing(now.can, change.can, shown(now.name), runs); outcome.failed())
+            return outcome;
+        if (!runs.empty())
+            applied.description += ": " + shown(now.name) + " " + runs;
+        return {};
+    }
     if (change.field != StateChange::Field::link_modes)
         return {};
     // What the port cannot run is refused before anything is written.
@@ -305,49 +317,28 @@ Outcome HostBackend::write_link_modes(const HostInterface &entry, uint16_t word,
     return {};
 }
 
-Outcome HostBackend::write_can_timing(const HostInterface &entry, const CanSettings &settings, bool was_up)
-{
-    const uint32_t index = entry.link.index;
-    const std::string name = shown(entry.link.name);
-    // The kernel takes new timing only while the interface is down.
-    if (was_up) {
-        if (const NetlinkAck ack = kernel_.set_link_up(index, false); ack.error)
-            return kernel_refusal(ack, ErrorScope::interface_, name + " cannot be taken down");
-    }
-    const NetlinkAck ack = kernel_.set_can_settings(index, settings, has_data_phase(entry.type));
-    if (was_up) {
-        if (const NetlinkAck up = kernel_.set_link_up(index, true); up.error)
-            log_event(name + " cannot be brought up again: " + refusal_text(up.error, up.message));
-    }
-    if (!ack.error)
-        return {};
-    Outcome outcome = kernel_refusal(ack, ErrorScope::interface_, "the kernel refused the CAN settings of " + name);
-    if (ack.error == EINVAL || ack.error == ERANGE || ack.error == EOPNOTSUPP)
-        outcome.status = TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;  // timing the controller cannot run
-    return outcome;
-}
-
 Outcome HostBackend::carry_out_can(AppliedChange &applied)
 {
-    StateChange &change = applied.change;
+    const StateChange &change = applied.change;
     HostInterface *found = nullptr;
     HostLink now;
     if (Outcome outcome = confirm(change, applied.target, found, now); outcome.failed())
         return outcome;
-    const bool was_up = now.flags & IFF_UP;
-    // Sample points of 0 are the kernel's to choose.
-    if (Outcome outcome = write_can_timing(*found, change.can, was_up); outcome.failed()) {
-        // A refused write may have taken the interface down and changed part of
-        // the timing: the old settings go back, and the interface is left as it was.
-        write_can_timing(*found, applied.undo.can, was_up);
-        return outcome;
-    }
+    const bool fd_capable = has_data_phase(found->type);
+    Outcome outcome = can_writer_.write(now, change.serial, change.interface_, change.can, fd_capable);
+    if (!outcome.failed())
+        return {};
+    // A refused write may have changed part of the timing: the whole timing
+    // read before goes back as it was, never recalculated.
     HostLink after;
-    if (kernel_.link(found->link.index, after) == 0 && after.can.settings)
-        change.can = *after.can.settings;
-    else
-        change.can = settings_in_force(change.can);
-    return {};
+    if (const auto before = whole_timing_of(now.can); before && kernel_.link(now.index, after) == 0 &&
+                                                      target_of(after) == applied.target &&
+                                                      whole_timing_of(after.can) != before) {
+        if (Outcome put_back = can_writer_.write(after, change.serial, change.interface_, *before, fd_capable);
+            put_back.failed())
+            log_event(shown(now.name) + " timing not put back: " + put_back.reason);
+    }
+    return outcome;
 }
 
 void HostBackend::restore(const StateChange &change)
@@ -355,27 +346,9 @@ void HostBackend::restore(const StateChange &change)
     const std::vector<HostDevice> &devices = served_.devices();
     if (std::none_of(devices.begin(), devices.end(), [&](const HostDevice &d) { return d.serial == change.serial; }))
         return;
-    if (change.field != StateChange::Field::can_settings) {
-        // The kernel only ever gets durable aliases and link modes: the value
-        // served is all there is to put back.
-        record_change(remembered_, change);
-        return;
-    }
-    // Put back only on the very interface that took the settings.
-    served_.take_notifications();
-    const std::string what = "interface " + std::to_string(change.interface_) + " of device " +
-                             std::to_string(change.serial) + " CAN settings put back";
-    const auto target = can_targets_.find({change.serial, change.interface_});
-    HostInterface *found = nullptr;
-    HostLink now;
-    if (target == can_targets_.end() || confirm(change, target->second, found, now).failed()) {
-        log_event(what + ": not done, " + kNotListed);
-        return;
-    }
-    if (Outcome outcome = write_can_timing(*found, change.can, now.flags & IFF_UP); outcome.failed())
-        log_event(what + ": not done, " + outcome.reason);
-    else
-        log_event(what);
+    // The kernel only ever gets durable values: the value served is all
+    // there is to put back.
+    record_change(remembered_, change);
 }
 
 Outcome HostBackend::identify(uint16_t device, std::optional<uint16_t> interface_, const std::string &)

@@ -10,17 +10,21 @@
 // kernel at that moment, is still the one listed; otherwise it is refused as
 // unknown and nothing is touched.
 //
-// Aliases and link modes reach the kernel only once the state file holds them
-// (file_then_device): a crash can leave the file ahead of the kernel, never
-// the kernel ahead of the file. CAN timing is the one exception (device
-// first): the kernel takes it at the set, and when the file cannot be written
-// the interface is taken down and up again to put the old timing back.
+// Aliases, link modes and CAN settings reach the kernel only once the state
+// file holds them (file_then_device): a crash can leave the file ahead of the
+// kernel, never the kernel ahead of the file. CAN settings are checked against
+// the controller's own limits before that (can_timing_check.h), and written
+// through the take-down record (can_port_writer.h); at start and when a
+// listed CAN interface appears again, the stored settings are put back
+// (can_recovery.h).
 #pragma once
 
 #include <map>
 #include <set>
 
 #include "devices/device_backend.h"
+#include "devices/host/can_port_writer.h"
+#include "devices/host/can_recovery.h"
 #include "devices/host/host_kernel.h"
 #include "devices/host/port_identifier.h"
 #include "devices/host/served_interfaces.h"
@@ -29,8 +33,10 @@
 class HostBackend : public DeviceBackend {
 public:
     // `remembered`: what the state file holds; `taken`: serial numbers of
-    // other devices served beside these.
-    HostBackend(HostSelection selection, PersistedState remembered, std::set<uint64_t> taken);
+    // other devices served beside these; `take_down_path`: the CAN take-down
+    // record (can_take_down.h), beside the state file.
+    HostBackend(HostSelection selection, PersistedState remembered, std::set<uint64_t> taken,
+                std::string take_down_path = {});
 
     // Opens the kernel's sockets and reads the interfaces; false, with
     // `error` set, when the kernel cannot be reached.
@@ -44,6 +50,7 @@ public:
     ChangedParts take_kernel_news()
     {
         served_.take_notifications();
+        can_recovery_.follow(served_.devices(), remembered_, can_write_);
         return served_.take_news();
     }
     // Serial numbers of the other devices served beside these (after a
@@ -51,7 +58,7 @@ public:
     void replace_taken(std::set<uint64_t> taken) { served_.replace_taken(std::move(taken)); }
 
     // A change that could not be made durable: the served value goes back
-    // (the kernel never had it), CAN timing on the very interface that took it.
+    // (the kernel never had it).
     void restore(const StateChange &change) override;
 
 protected:
@@ -69,10 +76,7 @@ protected:
     // Permitted (CAP_NET_ADMIN), still the interface listed, and a mode word
     // the port's kernel settings can express.
     Outcome admit(uint16_t device, AppliedChange &applied) override;
-    Durability durability(StateChange::Field field) const override
-    {
-        return field == StateChange::Field::can_settings ? Durability::device_first : Durability::file_then_device;
-    }
+    Durability durability(StateChange::Field) const override { return Durability::file_then_device; }
     Outcome carry_out(AppliedChange &applied) override;
     void hold(const AppliedChange &applied) override { record_change(remembered_, applied.change); }
     Outcome identify(uint16_t device, std::optional<uint16_t> interface_, const std::string &what) override;
@@ -96,18 +100,16 @@ private:
     uint16_t remembered_word(uint64_t serial, uint16_t interface_) const;
     // The configured word the interface reports now (stored, else read from the kernel settings).
     uint16_t current_word(uint64_t serial, uint16_t interface_, const HostInterface &port, const LinkModesInfo &now) const;
-    // Writes CAN timing: down, write, up again when it was up.
-    Outcome write_can_timing(const HostInterface &port, const CanSettings &settings, bool was_up);
-    // CAN timing for `change`'s interface: written, and on a refusal the
-    // timing `before` put back; `applied` then holds what the kernel runs.
+    // CAN settings for `change`'s interface: written, and on a refusal the
+    // whole timing read before put back.
     Outcome carry_out_can(AppliedChange &applied);
 
     HostKernel kernel_;
     ServedInterfaces served_;
     PersistedState remembered_;  // names and words as served (durable or on their way)
-    // The interface ("index/name") that last took CAN settings, by serial
-    // number and interface index: a put-back goes there or nowhere.
-    std::map<std::pair<uint64_t, uint16_t>, std::string> can_targets_;
+    CanTakeDownFile take_downs_;
+    CanPortWriter can_writer_{kernel_, take_downs_};
+    CanRecovery can_recovery_{can_writer_};
     bool can_write_ = false;
     PortIdentifier identifier_;
 };
