@@ -19,7 +19,7 @@ TRACE=/sys/kernel/tracing
 run_checks() {
   setup_guest
   start_service
-  for group in listing identify rename hotplug identify_outcome aneg fixed refused cable can restart unprivileged; do
+  for group in listing identify rename hotplug identify_outcome aneg fixed refused cable can can_kept restart unprivileged; do
     echo "guest: $group at $(now) s"
     "check_$group"
   done
@@ -322,6 +322,118 @@ check_can() {
   ctl set-can 5/0 bitrate=500k
   check can/vcan-refused "exit $rc $out" has "$rc $out" "4 pellionctl: tw_set_can_settings failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"
   check can/vcan-said "$(grep 'no bit timing' "$LOG")" grep -q "vcan0 has no bit timing" "$LOG"
+}
+
+# Host CAN settings checked before the bus is touched, kept across a service
+# restart and a driver reload, and never left down by a killed service.
+# can0's rate as the kernel runs it, its up flag, and its carrier changes
+# (each take-down counts).
+can_timing() {
+  can_link can0 | tr -s '\t ' '  ' | sed -n 's/.*\(bitrate [0-9]* sample-point [0-9.]* tq [0-9]* prop-seg [0-9]* phase-seg1 [0-9]* phase-seg2 [0-9]* sjw [0-9]*\).*/\1/p'
+}
+carrier_changes() { cat /sys/class/net/can0/carrier_changes; }
+can0_up() { has "$(can_link can0)" ",UP"; }
+can0_runs() { can0_up && has "$(can_link can0)" "bitrate $1 "; }
+# The rate the state file holds for can0 (the crash checks use 125000 and
+# 500000 there and nowhere else).
+stored_can0_rate() { grep -E '(^|[[:space:]])bitrate = (125000|500000)$' "$STATE" | grep -oE '[0-9]+$'; }
+restart_service() {
+  rm -f "$PELLION_SERVICE_SOCKET"
+  start_service
+}
+check_can_kept() {
+  local before after changes
+  # A hand-set jump width of 2 at 500 kbit/s, then a rate 5.2 % off: refused
+  # with the rates nearby, the port never taken down, the timing unchanged.
+  $IP link set can0 down
+  $IP link set can0 type can bitrate 500000 sjw 2
+  $IP link set can0 up
+  before=$(can_timing)
+  changes=$(carrier_changes)
+  ctl set-can 3/0 bitrate=950000
+  check can-refused/answered-13 "exit $rc $out" has "$rc $out" "4 pellionctl: tw_set_can_settings failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"
+  check can-refused/says-the-rates-nearby "$out" has "$out" "bitrate error 5.2% too high: the controller runs 888.888 kbit/s or 1 Mbit/s nearby"
+  after=$(can_timing)
+  check can-refused/timing-unchanged-sjw-included "before: $before; after: $after" is "${after:-none}" "$before"
+  check can-refused/sjw-still-2 "$after" has "$after" "sjw 2"
+  check can-refused/never-taken-down "carrier changes $changes, then $(carrier_changes)" is "$(carrier_changes)" "$changes"
+  # Approximated: taken, and the log says what runs.
+  ctl set-can 3/0 bitrate=920000 sample-point=0.6
+  check can-approximated/answered "exit $rc $out" is "$rc" 0
+  check can-approximated/runs "$(can_timing)" has "$(can_timing) " "bitrate 888888 sample-point 0.555 "
+  check can-approximated/logged "$(grep 920000 "$LOG" | tail -1)" grep -q "can0 runs 888.888 kbit/s at 55.5 % (asked 920 kbit/s at 60 %)" "$LOG"
+
+  # Kept across a restart: the state file's settings go back on a port set by hand meanwhile.
+  ctl set-can 3/0 bitrate=500k
+  stop_service
+  $IP link set can0 down
+  $IP link set can0 type can bitrate 250000
+  $IP link set can0 up
+  start_service
+  wait_until 5 can0_runs 500000
+  check can-kept/restart-puts-back "$(can_link can0)" can0_runs 500000
+  check can-kept/restart-logged "$(grep 'put back' "$LOG" | tail -1)" grep -q "(can0) of device .*: the state file's CAN settings put back" "$LOG"
+  # A start that finds the settings in force leaves the bus alone.
+  changes=$(carrier_changes)
+  stop_service
+  start_service
+  check can-kept/restart-leaves-a-running-bus "carrier changes $changes, then $(carrier_changes)" is "$(carrier_changes)" "$changes"
+
+  # A driver reload: both ports come back without bit timing and down; the
+  # service puts the stored timing back and brings them up as they were.
+  modprobe -r kvaser_pci
+  wait_until 5 not test -e /sys/class/net/can0
+  modprobe kvaser_pci
+  wait_until 10 can0_runs 500000
+  check can-kept/driver-reload-can0 "$(can_link can0)" can0_runs 500000
+  wait_until 5 has "$(can_link can1)" "bitrate 250000 sample-point 0.875"
+  check can-kept/driver-reload-can1 "$(can_link can1)" has "$(can_link can1)" "bitrate 250000 sample-point 0.875"
+  check can-kept/driver-reload-can1-up "$(can_link can1)" has "$(can_link can1)" ",UP"
+  ctl show 3/0
+  check can-kept/driver-reload-served "$out" has_row "$out" "Bit rate 500 kbit/s"
+
+  # A take-down recorded by a service that died before the bring-up: the next
+  # start brings the port up at the stored rate, and says so.
+  stop_service
+  $IP link set can0 down
+  printf 'can0 serial=1 interface=0 up=1 restart=0 bitrate=250000 sp=875 tq=250 prop=6 ps1=7 ps2=2 sjw=1 brp=2\n' \
+    >"$STATE.can-down"
+  start_service
+  wait_until 5 can0_runs 500000
+  check can-crash/recorded-take-down-brought-up "$(can_link can0)" can0_runs 500000
+  check can-crash/recorded-take-down-logged "$(grep 'brought up' "$LOG" | tail -1)" grep -q "(can0) of device .*brought up again (the service had taken it down)" "$LOG"
+  check can-crash/record-struck-off "$(cat "$STATE.can-down")" not grep -q can0 "$STATE.can-down"
+
+  # The service killed while it has can0 down, in a loop of rate changes:
+  # after each restart can0 is up at the rate the state file holds.
+  local try hits=0 kept=0 tries=0 loop stored
+  for try in 1 2 3 4 5 6; do
+    (while :; do pellionctl set-can 3/0 bitrate=125k; pellionctl set-can 3/0 bitrate=500k; done) >/dev/null 2>&1 &
+    loop=$!
+    kill_when_can0_down
+    kill "$loop"
+    wait "$service_pid" "$loop" 2>/dev/null
+    tries=$((tries + 1))
+    can0_up || hits=$((hits + 1))
+    sleep 0.3 # the loop's last pellionctl fails and ends
+    restart_service
+    stored=$(stored_can0_rate)
+    wait_until 5 can0_runs "$stored" && kept=$((kept + 1))
+  done
+  check can-crash/killed-while-down "$hits of $tries kills found can0 down" not is "$hits" 0
+  check can-crash/killed-while-down-up-at-stored-rate "$kept of $tries up at the stored rate" is "$kept" "$tries"
+}
+
+# Kills the service (SIGKILL) the moment can0's IFF_UP is seen clear: only
+# the service takes it down here. Gives up after a bounded number of looks.
+kill_when_can0_down() {
+  local flags looks=0
+  while [ "$looks" -lt 200000 ]; do
+    read -r flags </sys/class/net/can0/flags
+    case $flags in *[02468ace]) break ;; esac
+    looks=$((looks + 1))
+  done
+  kill -9 "$service_pid"
 }
 
 # Serials, names, aliases and configured words survive a service restart.

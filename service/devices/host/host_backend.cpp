@@ -99,6 +99,8 @@ void HostBackend::put_back_remembered_aliases()
 uint16_t HostBackend::count_devices()
 {
     served_.take_notifications();
+    // A scan may be the first to read a port that came back.
+    can_recovery_.follow(served_.devices(), remembered_, can_write_);
     return static_cast<uint16_t>(std::min<size_t>(served_.devices().size(), 0xFFFF));
 }
 
