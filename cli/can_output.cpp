@@ -50,6 +50,11 @@ std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettin
     return rows;
 }
 
+DetailRow can_needs_newer_service_row()
+{
+    return {QStringLiteral("CAN settings"), QStringLiteral("(needs a newer service)")};
+}
+
 std::vector<DetailRow> can_rows(Ttw_interface_type type, const std::optional<CanSettings> &settings,
                                 const CanBusState &state)
 {

@@ -75,4 +75,19 @@ TEST(CanTexts, ReadsWhatPeopleTypeAndRefusesTheRest)
     }
 }
 
+// The command line takes ip's forms only: a bare number is a fraction.
+TEST(CanTexts, SamplePointWordsAreFractionsOrCarryTheirSign)
+{
+    const struct {
+        const char *text;
+        std::optional<uint16_t> permille;
+    } cases[] = {
+        {"0.875", 875}, {"87.5%", 875}, {"87.5 %", 875}, {"0.6", 600}, {"0", 0}, {"100%", 1000},
+        {"1", std::nullopt}, {"1.0", std::nullopt}, {"87.5", std::nullopt}, {"60", std::nullopt},
+        {"%", std::nullopt}, {"", std::nullopt}, {".5", std::nullopt}, {"0.8755", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parse_sample_point_word(c.text), c.permille) << c.text;
+}
+
 } // namespace
