@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tidewell/can_setting_texts.h"
 
 namespace {
 
@@ -53,6 +54,12 @@ void interface_changes(std::vector<WatchChange> &changes, uint64_t serial, const
     for (size_t row = 0; row < new_rows.size() && row < old_rows.size(); ++row)
         add_if_changed(changes, serial, index, after.name, new_rows[row].item.toStdString(),
                        old_rows[row].data.toStdString(), new_rows[row].data.toStdString());
+    // The CAN settings, then the controller state, in the order of show's rows.
+    if (before.can_settings && after.can_settings) {
+        for (const CanSettingChange &setting :
+             can_setting_changes(after.details.type, *before.can_settings, *after.can_settings))
+            add_if_changed(changes, serial, index, after.name, setting.field, setting.before, setting.after);
+    }
     // The controller state, not its counters: those move with every error frame.
     if (before.can_state && after.can_state)
         add_if_changed(changes, serial, index, after.name, "Bus state",

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "tidewell/can_bus_state.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/detail_model.h"
 
 struct WatchedInterface {
     std::string name;
     InterfaceDetails details; // details.index is the interface's index
     std::optional<CanBusState> can_state{}; // CAN interfaces whose bus state could be read
+    std::optional<CanSettings> can_settings{}; // CAN interfaces whose settings could be read
 };
 
 struct WatchedDevice {

@@ -19,6 +19,17 @@ std::optional<CanBusState> can_state_if_known(LibraryCalls &calls, uint16_t devi
     }
 }
 
+std::optional<CanSettings> can_settings_if_known(LibraryCalls &calls, uint16_t device, uint16_t interface_)
+{
+    try {
+        return calls.can_settings(device, interface_);
+    } catch (const CliError &error) {
+        if (error.code() == ExitCode::Unreachable)
+            throw;
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 WatchSnapshot read_snapshot(LibraryCalls &calls)
@@ -30,8 +41,10 @@ WatchSnapshot read_snapshot(LibraryCalls &calls)
         for (uint16_t interface_ = 0; interface_ < interfaces; ++interface_) {
             WatchedInterface port{calls.interface_name(device.index, interface_),
                                   calls.interface_details(device.index, interface_), std::nullopt};
-            if (is_can_type(port.details.type))
+            if (is_can_type(port.details.type)) {
                 port.can_state = can_state_if_known(calls, device.index, interface_);
+                port.can_settings = can_settings_if_known(calls, device.index, interface_);
+            }
             watched.interfaces.push_back(std::move(port));
         }
         snapshot.push_back(std::move(watched));
