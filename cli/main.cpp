@@ -172,7 +172,7 @@ int main(int argc, char **argv)
 
     CLI::App *watch = app.add_subcommand(
         "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
-                 "states and modes, CAN bus states), each with its time, until interrupted");
+                 "states and modes, CAN settings and bus states), each with its time, until interrupted");
     watch->add_option("ADDRESS", cl.address, "Only this DEVICE or DEVICE/INTERFACE");
     watch->add_option("--interval", cl.interval_seconds,
                       "Seconds between two tries to reach a service that is gone, and between two polls "
