@@ -238,7 +238,7 @@ TEST_F(PellionctlTest, ListAsTableAndJson)
                        {"index": 1, "name": "Bus", "type": {"value": 1, "name": "10BASE-T1S Ethernet"},
                         "link_state": {"value": 0, "name": "Link down"}, "link_mode": null, "can": null}]})"));
     EXPECT_EQ(list["devices"][0]["interfaces"][2]["type"]["value"], 4);
-    EXPECT_EQ(list["devices"][0]["interfaces"][2]["can"],
+    EXPECT_EQ(list["devices"][0]["interfaces"][2].value("can", json()),
               json::parse(R"({"state": "error-active", "bitrate": 500000, "data_bitrate": 2000000})"));
     // The link fields are those of show.
     const json port = ok_json({"show", "0/0"});
@@ -296,7 +296,7 @@ TEST(PellionctlOldService, ShowsWhatProtocolOneHas)
                          "CAN settings  (needs a newer service)\n");
     const RunResult shown_json = pellionctl({"show", "0/2", "--json"});
     EXPECT_EQ(shown_json.code, 0) << shown_json.err;
-    const json object = json::parse(shown_json.out);
+    json object = json::parse(shown_json.out);
     EXPECT_EQ(object["name"], "CAN");
     EXPECT_EQ(object["type"]["name"], "CAN FD");
     EXPECT_TRUE(object["can"].is_null());
