@@ -50,6 +50,8 @@ void TTMainForm::CanSettingsUpdate()
         if (read != TW_STATUS_SUCCESS)
             name.clear();
     }
+    // A name comes from the device: "&" in it is a character, not a mnemonic.
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     CanSettingsAction->setText(name.isEmpty() ? QStringLiteral("CAN settings\u2026")
                                               : QStringLiteral("CAN settings of %1\u2026").arg(name));
 }

@@ -174,10 +174,12 @@ TEST_F(CanSettingsTest, TheEntryNamesAndActsOnTheNodeRightClicked)
     form->DeviceTreeviewPopup->hide();
     EXPECT_FALSE(form->CanSettings1->isEnabled());
     EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings\u2026"));
-    // After a new selection the entry follows it.
+    // After a new selection the entry follows it. A name is shown as it is,
+    // never as a menu mnemonic.
     select(0, CanXl);
+    state().devices[0].interfaces[CanXl].name = "XL & 3";
     form->CanSettingsUpdate();
-    EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings of XL 3\u2026"));
+    EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings of XL && 3\u2026"));
 }
 
 TEST_F(CanSettingsTest, ShowsWhatItReadAndRefreshReadsAgain)
