@@ -74,10 +74,9 @@ public:
 };
 
 const char *const can_help =
-    "CAN setting, KEY=VALUE words: bitrate=N (needed), sample-point=F, dbitrate=N (the CAN FD data phase), "
-    "dsample-point=F, restart-ms=N (restart delay after bus-off; 0 never). N is in bit/s (500000, 500k, 2M), F a "
-    "fraction (0.875). Without a sample point the controller picks its own; without dbitrate there is no data "
-    "phase; without restart-ms the restart delay stays as it is.";
+    "CAN setting, KEY=VALUE words: bitrate=N, sample-point=F, dbitrate=N (the CAN FD data phase; 0 turns it "
+    "off), dsample-point=F, restart-ms=N (restart delay after bus-off; 0 never). N is in bit/s (500000, 500k, "
+    "2M), F a fraction below 1 (0.875) or a percentage (87.5%). Every key left out keeps its value in force.";
 
 // The one line on stderr that ends every failed run, with --json also the
 // error object on stdout; returns the exit code.
@@ -166,13 +165,14 @@ int main(int argc, char **argv)
     set_modes->add_option("MODE", cl.mode_words, mode_help)->required();
 
     CLI::App *set_can = app.add_subcommand(
-        "set-can", "Set the bit timing of a CAN interface, then print the settings in force");
+        "set-can", "Set the bit timing of a CAN interface, then print the settings in force. The port "
+                   "leaves the bus for a moment: programs using it see \"Network is down\" meanwhile");
     set_can->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
     set_can->add_option("SETTING", cl.can_words, can_help)->required();
 
     CLI::App *watch = app.add_subcommand(
         "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
-                 "states and modes, CAN bus states), each with its time, until interrupted");
+                 "states and modes, CAN settings and bus states), each with its time, until interrupted");
     watch->add_option("ADDRESS", cl.address, "Only this DEVICE or DEVICE/INTERFACE");
     watch->add_option("--interval", cl.interval_seconds,
                       "Seconds between two tries to reach a service that is gone, and between two polls "

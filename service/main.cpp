@@ -136,6 +136,10 @@ int main(int argc, char **argv)
     ServiceServer server(listen_fd, served, commits, options.min_client_protocol);
     if (shared_group)
         server.share_with_group(*shared_group);
+    if (options.serve_protocol != 0) {
+        server.serve_protocol(options.serve_protocol);
+        log_event("answering as a protocol " + std::to_string(options.serve_protocol) + " service");
+    }
     if (!config.faults.empty())
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);

@@ -41,6 +41,9 @@ OptionsResult parse_service_options(int argc, char **argv)
                    "~/.local/state/pellion/state.toml)");
     app.add_option("--min-client-protocol", options.min_client_protocol, "Lowest client protocol version accepted")
         ->check(CLI::Range(1, 65535));
+    app.add_option("--serve-protocol", options.serve_protocol,
+                   "Answer as a service of this older protocol version (to try clients against one)")
+        ->check(CLI::Range(1, int(protocol::kProtocolVersion)));
     app.add_option("--allow-group", options.shared_group,
                    "Also serve the members of this group; the socket and its folder become theirs to reach "
                    "(the system-wide service)");

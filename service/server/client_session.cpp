@@ -1,5 +1,7 @@
 #include "server/client_session.h"
 
+#include <algorithm>
+
 #include "protocol/frame.h"
 #include "protocol/messages.h"
 #include "server/request_handler.h"
@@ -54,6 +56,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         }
         protocol::HelloReply reply;
         reply.min_client_version = min_client_version_;
+        reply.service_version = served_version_;
         if (hello->client_version < min_client_version_) {
             reply.status = TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE;
             log_event(label_ + ": client protocol " + std::to_string(hello->client_version) +
@@ -62,13 +65,19 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         const auto bytes = protocol::encode_framed(reply);
         output.insert(output.end(), bytes.begin(), bytes.end());
         greeted_ = reply.status == TW_STATUS_SUCCESS;
-        client_version_ = hello->client_version;
+        client_version_ = std::min(hello->client_version, served_version_);
         return greeted_ ? Outcome::open : Outcome::close_after_send;
     }
     const auto *request = std::get_if<protocol::Request>(&*message);
     if (!request || !greeted_) {
         log_event(label_ + ": protocol error (" + std::string(request ? "request before hello" : "unexpected message") +
                   "); closing");
+        return Outcome::close_after_send;
+    }
+    if (served_version_ < protocol::kProtocolVersion && protocol::operation_version(request->op) > served_version_) {
+        // What an older service makes of an operation it does not know.
+        log_event(label_ + ": protocol error (operation " + std::to_string(static_cast<int>(request->op)) +
+                  " is newer than protocol " + std::to_string(served_version_) + "); closing");
         return Outcome::close_after_send;
     }
     protocol::Reply reply;

@@ -16,6 +16,7 @@
 #include "devices/device_backend.h"
 #include "devices/fault_injection.h"
 #include "protocol/messages.h"
+#include "protocol/messages.h"
 #include "server/device_numbering.h"
 
 class ClientSession {
@@ -36,6 +37,9 @@ public:
     // Faults to inject from now on; nullptr (the default) for none. The
     // injection outlives the session.
     void use_faults(const FaultInjection *faults) { faults_ = faults; }
+    // Answer as a service of protocol `version` (at most the current one), as
+    // an older service would: set before the hello.
+    void serve_as_version(uint16_t version) { served_version_ = version; }
     // How long the replies just produced must be held back (injected delay);
     // zero when they can go at once. Reading it resets it.
     std::chrono::milliseconds take_delay() { return std::exchange(delay_, std::chrono::milliseconds(0)); }
@@ -66,7 +70,8 @@ private:
     uint16_t min_client_version_;
     std::string label_;
     bool greeted_ = false;
-    uint16_t client_version_ = 0;  // from its Hello
+    uint16_t client_version_ = 0;  // the version both speak: the client's from its Hello, or ours if older
+    uint16_t served_version_ = protocol::kProtocolVersion;
     bool subscribed_ = false;
     const FaultInjection *faults_ = nullptr;
     uint32_t answered_ = 0;  // requests answered on this connection

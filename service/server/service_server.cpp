@@ -207,6 +207,7 @@ void ServiceServer::accept_clients()
         log_event(label + " connected");
         clients_.push_back(std::make_unique<Client>(fd, number, label, backends_, min_client_version_));
         clients_.back()->session.use_faults(&faults_);
+        clients_.back()->session.serve_as_version(served_version_);
     }
 }
 

@@ -35,6 +35,8 @@ public:
 
     // Admits the members of this group besides the service's own user and root.
     void share_with_group(gid_t group) { shared_group_ = group; }
+    // Every client from now on meets a service of protocol `version`.
+    void serve_protocol(uint16_t version) { served_version_ = version; }
 
     // A descriptor that turns readable when devices may have changed outside
     // the service (the host kernel's link notifications), and what takes the
@@ -72,6 +74,7 @@ private:
     DeviceBackends backends_;
     GroupCommit &commits_;
     uint16_t min_client_version_;
+    uint16_t served_version_ = protocol::kProtocolVersion;
     std::list<std::unique_ptr<Client>> clients_;
     uint64_t next_client_number_ = 1;
     bool accept_paused_ = false;  // out of file descriptors; retried shortly

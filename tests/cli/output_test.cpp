@@ -69,11 +69,11 @@ TEST(Listing, JsonHasNumbersTypeNamesAndLinks)
         {"index": 0, "name": "Bench A", "serial_number": 1001, "interfaces": [
             {"index": 0, "name": "T1 A", "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"},
              "link_state": {"value": 1, "name": "Link up"},
-             "link_mode": {"word": 1668, "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | ANEG"}},
+             "link_mode": {"word": 1668, "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | ANEG"}, "can": null},
             {"index": 1, "name": "CAN 1", "type": {"value": 3, "name": "CAN"},
-             "link_state": null, "link_mode": null},
+             "link_state": null, "link_mode": null, "can": null},
             {"index": 2, "name": "T1S", "type": {"value": 1, "name": "10BASE-T1S Ethernet"},
-             "link_state": {"value": 0, "name": "Link down"}, "link_mode": null}]},
+             "link_state": {"value": 0, "name": "Link down"}, "link_mode": null, "can": null}]},
         {"index": 1, "name": "Lone", "serial_number": 18446744073709551615, "interfaces": []}]})");
     EXPECT_EQ(plain(listing_json(listing)), expected);
     EXPECT_EQ(plain(listing_json({})), json::parse(R"({"devices": []})"));

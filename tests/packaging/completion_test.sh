@@ -64,6 +64,8 @@ common_checks() {
   check "aneg" pellionctl set-modes 0/2 a
   check "speeds=" pellionctl set-modes 0/2 aneg sp
   check "$(lines dbitrate= dsample-point=)" pellionctl set-can 1/2 bitrate=500k d
+  check "$(lines dbitrate= dsample-point= restart-ms= sample-point=)" pellionctl set-can 1/2 bitrate=500k ""
+  check "dsample-point=" pellionctl set-can 1/2 dbitrate=0 d
   check "" pellionctl list ""
   check "" pellionctl rename 0 ""
   check "$(lines set-can set-modes show)" pellionctl help s

@@ -216,3 +216,25 @@ TEST_F(SessionTest, ReasonsAndSubscriptionsOnlyFromVersionTwo)
         EXPECT_EQ(client.subscribed(), version == 2);
     }
 }
+
+// Answering as a protocol-1 service: the hello says 1, a refusal carries no
+// reason (version 1 has none), and an operation newer than version 1 is what
+// such a service cannot read: it closes the connection.
+TEST_F(SessionTest, AServiceOfAnOlderVersionAnswersAsItWould)
+{
+    session.serve_as_version(1);
+    EXPECT_EQ(feed(Hello{2}), ClientSession::Outcome::open);
+    Request unknown;
+    unknown.op = Operation::get_serial_number;
+    unknown.device = 99;
+    EXPECT_EQ(feed(unknown), ClientSession::Outcome::open);
+    Request can;
+    can.op = Operation::get_can_settings;
+    EXPECT_EQ(feed(can), ClientSession::Outcome::close_after_send);
+
+    const auto messages = replies();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(std::get<HelloReply>(messages[0]).service_version, 1);
+    EXPECT_EQ(std::get<Reply>(messages[1]).status, TW_STATUS_UNKNOWN_DEVICE);
+    EXPECT_EQ(std::get<Reply>(messages[1]).reason, "");
+}
