@@ -88,6 +88,35 @@ TEST(ServiceProcess, AnOutputPipeWithoutReaderDoesNotKillIt)
     }
 }
 
+// The command line's own outcomes: the version under both names, and every
+// usage error exiting 2 with one line on standard error.
+TEST(ServiceProcess, CommandLineVersionAndUsageErrors)
+{
+    const struct {
+        const char *args;
+        int exit_code;
+        const char *output;  // expected in what it printed
+    } cases[] = {
+        {"-V", 0, "pellion-service "},
+        {"--version", 0, "pellion-service "},
+        {"--no-such-option", 2, "--no-such-option"},
+        {"--socket", 2, "--socket"},
+        {"--min-client-protocol 0", 2, "--min-client-protocol"},
+    };
+    const std::string output_path = fs::temp_directory_path() / ("pellion-options-" + std::to_string(::getpid()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = std::string(PELLION_SERVICE_PATH) + " " + c.args + " >" + output_path + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+        std::ifstream file(output_path);
+        const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    }
+    fs::remove(output_path);
+}
+
 TEST(ServiceProcess, PrivateSocketOneInstanceCleanStop)
 {
     ServiceFixture service;
