@@ -23,6 +23,7 @@
 #include "devices/host/host_backend.h"
 #include "devices/simulated_backend.h"
 #include "server/group_commit.h"
+#include "state/state_lock.h"
 #include "state/state_store.h"
 #include "state/state_writer.h"
 
@@ -59,7 +60,10 @@ int main(int argc, char **argv)
 
     StateStore store(options.state_path);
     std::string error;
-    if (!store.load(error)) {
+    // One service per state file, decided before the file is read or the
+    // kernel is brought in line with it.
+    StateLock state_lock;
+    if (!store.prepare(error) || !state_lock.take(store.path(), error) || !store.load(error)) {
         log_event(error);
         return 1;
     }
@@ -102,6 +106,7 @@ int main(int argc, char **argv)
         }
         listen_fd = socket.fd();
     }
+    state_lock.describe("pid " + std::to_string(::getpid()) + ", socket " + served_path);
     if (shared_group)
         log_event("members of group " + options.shared_group + " are served too");
 
@@ -124,7 +129,7 @@ int main(int argc, char **argv)
     log_event("serving " + std::to_string(backend.devices().size() + host_count) + " devices (" +
               std::to_string(host_count) + " of the host) from " +
               (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
-              served_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
+              served_path + " (state " + store.path() + ", pid " + std::to_string(::getpid()) + ")");
     std::optional<StateWriter> writer;
     try {
         writer.emplace(store.path());
