@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     GroupCommit commits(served, store, *writer);
     ServiceServer server(listen_fd, served, commits, options.min_client_protocol);
     if (shared_group)
-        server.share_with_group(*shared_group);
+        server.share_with_group(*shared_group, options.shared_group);
     if (!config.faults.empty())
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);

@@ -48,6 +48,9 @@ public:
     // Appends the waiting set's reply with `status` to `output`.
     void answer_write(Ttw_status status, std::vector<uint8_t> &output);
 
+    // True once the client's Hello was taken.
+    bool greeted() const { return greeted_; }
+
     // True once the client asked for change events (operation 19): the server
     // then sends it an Event for every change it sees.
     bool subscribed() const { return subscribed_; }
