@@ -23,6 +23,7 @@
 #include "devices/host/host_backend.h"
 #include "devices/simulated_backend.h"
 #include "server/group_commit.h"
+#include "state/durable_file.h"
 #include "state/state_lock.h"
 #include "state/state_store.h"
 #include "state/state_writer.h"
@@ -37,6 +38,21 @@ void raise_descriptor_limit()
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// Writes the state file without the settings the host's start-up dropped,
+// before any client is served, so file and kernel agree from the first request.
+void drop_from_state_file(StateStore &store, const std::vector<DroppedSetting> &dropped)
+{
+    if (dropped.empty())
+        return;
+    PersistedState kept = store.state();
+    drop_settings(kept, dropped);
+    const DurableWrite written = write_file_durably(store.path(), format_state(kept), format_state(store.state()));
+    if (written.written)
+        store.adopt(std::move(kept));
+    else
+        log_event("state file " + store.path() + ": cannot drop what the start refused: " + written.problem);
 }
 
 } // namespace
@@ -124,6 +140,7 @@ int main(int argc, char **argv)
             return 1;
         }
         served.push_back(&*host);
+        drop_from_state_file(store, host->dropped_at_start());
     }
     const size_t host_count = host ? host->device_count() : 0;
     log_event("serving " + std::to_string(backend.devices().size() + host_count) + " devices (" +

@@ -9,6 +9,7 @@
 #include "devices/host/kernel_errors.h"
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/privileges.h"
+#include "devices/host/startup_reconciliation.h"
 #include "devices/indexed_lookup.h"
 #include "base/service_log.h"
 #include "devices/host/host_selection.h"
@@ -100,34 +101,9 @@ bool HostBackend::start(std::string &error)
         log_unmatched_patterns(links);
         read_interfaces(std::move(links));
     }
-    put_back_remembered_aliases();
+    dropped_at_start_ = reconcile_at_start(kernel_, devices_, remembered_, can_write_);
     log_event("host interfaces: serving " + std::to_string(devices_.size()) + " devices: " + serials_of(devices_));
     return true;
-}
-
-void HostBackend::put_back_remembered_aliases()
-{
-    if (!can_write_)
-        return;
-    for (HostDevice &device : devices_) {
-        const auto remembered = remembered_.find(device.serial);
-        if (remembered == remembered_.end())
-            continue;
-        for (const auto &[index, entry] : remembered->second.interfaces) {
-            if (!entry.name || index >= device.interfaces.size() || device.interfaces[index].link.alias == *entry.name)
-                continue;
-            HostLink &link = device.interfaces[index].link;
-            const std::string what = "interface " + std::to_string(index) + " (" + shown(link.name) + ") of device " +
-                                     std::to_string(device.serial) + ": alias \"" + shown(link.alias) +
-                                     "\" set to \"" + shown(*entry.name) + "\" as the state file holds it";
-            if (const int error = kernel_.set_alias(link.index, *entry.name)) {
-                log_event(what + " failed: " + std::strerror(error));
-                continue;
-            }
-            link.alias = *entry.name;
-            log_event(what);
-        }
-    }
 }
 
 void HostBackend::log_unmatched_patterns(const std::vector<HostLink> &links) const

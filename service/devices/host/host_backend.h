@@ -25,6 +25,7 @@
 #include "devices/host/host_inventory.h"
 #include "devices/host/host_kernel.h"
 #include "devices/host/port_identifier.h"
+#include "devices/host/startup_reconciliation.h"
 #include "state/persisted_state.h"
 
 class HostBackend : public DeviceBackend {
@@ -37,6 +38,9 @@ public:
     // `error` set, when the kernel cannot be reached.
     bool start(std::string &error);
     size_t device_count() const { return devices_.size(); }
+    // What start() took out of the state file (startup_reconciliation.h): the
+    // caller writes the file without it.
+    const std::vector<DroppedSetting> &dropped_at_start() const { return dropped_at_start_; }
     const HostSelection &selection() const { return selection_; }
     // Readable when the kernel announced link changes; take_kernel_news()
     // reads them and the interfaces again.
@@ -85,10 +89,6 @@ private:
     // Every link now; false (logged, and read again at the next call) when the kernel cannot say.
     bool list_links(std::vector<HostLink> &links);
     void read_interfaces(std::vector<HostLink> links);
-    // At start: the state file leads. An alias it holds for a served
-    // interface is written where the kernel has another (a crash between the
-    // file's write and the kernel's, or a restart of the machine).
-    void put_back_remembered_aliases();
     // Logs the configured patterns that match no interface at all.
     void log_unmatched_patterns(const std::vector<HostLink> &links) const;
     Ttw_status find(uint16_t device, HostDevice *&found);
@@ -130,5 +130,6 @@ private:
     // number and interface index: a put-back goes there or nowhere.
     std::map<std::pair<uint64_t, uint16_t>, std::string> can_targets_;
     bool can_write_ = false;
+    std::vector<DroppedSetting> dropped_at_start_;
     PortIdentifier identifier_;
 };
