@@ -379,6 +379,65 @@ TEST_F(HostIntegrity, KilledDuringLinkModeWritesTheKernelAndTheStateFileAgree)
     remove_if_present({"km0"});
 }
 
+// A stored word the rules refuse, or one the port cannot run, is never
+// served: it is logged and dropped from the state file at start.
+TEST_F(HostIntegrity, StoredWordsTheRulesOrThePortRefuseAreLoggedAndDropped)
+{
+    remove_if_present({"sd0"});
+    try {
+        links::create_tap("sd0");
+    } catch (const std::runtime_error &error) {
+        GTEST_SKIP() << "tap interfaces cannot be made here: " << error.what();
+    }
+    links::set_link_settings("sd0", {{ETHTOOL_LINK_MODE_100baseT1_Full_BIT},
+                                     {ETHTOOL_LINK_MODE_100baseT1_Full_BIT},
+                                     false,
+                                     100,
+                                     DUPLEX_FULL});
+    ServiceFixture service("[host]\ninterfaces = [\"sd0\"]\n");
+    service.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    ASSERT_EQ(scan(), 1);
+    uint64_t serial = 0;
+    ASSERT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS);
+    uint16_t before = 0;
+    ASSERT_EQ(tw_get_eth_interface_mode(0, 0, &before), TW_STATUS_SUCCESS);
+    tw_client_shutdown();
+    ASSERT_EQ(service.stop(), 0);
+    const struct {
+        const char *name;
+        uint16_t word;
+        const char *logged;
+    } cases[] = {
+        {"every bit set", 0xFFFF, "are refused by the rules"},
+        {"fixed 1000 on a 100BASE-T1 port",
+         TW_ETH_LINK_MODE_1000MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER,
+         "are not supported by the interface"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(service.state_path(), std::ios::trunc)
+            << format_state({{serial, DeviceState{std::string("Kept"), {{0, InterfaceState{{}, c.word, {}}}}}}});
+        service.restart();
+        const std::string log = service.log();
+        const size_t line = log.find("the stored link modes " + hex_word(c.word) + " " + c.logged);
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_NE(log.substr(line, log.find('\n', line) - line).find("; dropped from the state file"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(remembered_word(service.state_path()), 0) << read_file(service.state_path());
+        EXPECT_NE(read_file(service.state_path()).find("Kept"), std::string::npos) << "the name stays";
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+        ASSERT_EQ(scan(), 1);
+        uint16_t served = 0;
+        ASSERT_EQ(tw_get_eth_interface_mode(0, 0, &served), TW_STATUS_SUCCESS);
+        EXPECT_EQ(served, before);
+        tw_client_shutdown();
+        ASSERT_EQ(service.stop(), 0);
+    }
+    remove_if_present({"sd0"});
+}
+
 // ---- link churn elsewhere costs nothing ----
 
 TEST_F(HostIntegrity, AnUnlistedInterfaceFlappingNeverStallsAScan)
