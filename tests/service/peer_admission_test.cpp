@@ -2,6 +2,7 @@
 // group; checked as a table and with real peers of other users.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -191,7 +192,13 @@ TEST(PeerAdmission, IdleConnectionsOfOneMemberLockNobodyOut)
         ::usleep(2000);
     EXPECT_NE(service.log().find("the most one user of a shared service may"), std::string::npos);
 
+    const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(scan_as(0, {0}), 0) << "root";
+    // Reported, not judged: bench/ holds the figures.
+    RecordProperty("root_first_scan_ms",
+                   static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - asked)
+                                        .count()));
     EXPECT_EQ(scan_as(65533, {shared->gr_gid}), 0) << "another member";
     EXPECT_TRUE(wait_for_log(service, "sent no Hello within 3 seconds; closed")) << service.log();
     ASSERT_EQ(::write(release[1], "x", 1), 1);
