@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <grp.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "protocol/socket_path.h"
+#include "tidewell/client_api.h"
 
 namespace {
 
@@ -57,10 +57,10 @@ std::string closed_to_group(const std::string &path, const struct stat *socket_i
 std::vector<SocketLook> service_sockets_looked_at()
 {
     std::vector<SocketLook> looks;
-    for (const std::string &path : protocol::client_socket_candidates(
-             std::getenv("PELLION_SERVICE_SOCKET"), std::getenv("XDG_RUNTIME_DIR"), ::getuid())) {
+    char path[4097];  // PATH_MAX and its NUL
+    for (uint16_t index = 0; tw_get_service_socket(index, path, sizeof path) == TW_STATUS_SUCCESS; ++index) {
         struct stat info {};
-        const bool there = ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+        const bool there = ::stat(path, &info) == 0 && S_ISSOCK(info.st_mode);
         SocketLook look{path, there, closed_to_group(path, there ? &info : nullptr), {}};
         if (!look.closed_to_group.empty())
             look.your_groups = own_groups();

@@ -117,13 +117,9 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
     return Outcome::open;
 }
 
-void ClientSession::answer_write(Ttw_status status, std::vector<uint8_t> &output)
+void ClientSession::answer_write(const ::Outcome &outcome, std::vector<uint8_t> &output)
 {
-    protocol::Reply reply;
-    reply.op = *waiting_op_;
-    reply.status = status;
-    if (status == TW_STATUS_OPERATION_FAILED)
-        reply.reason = "the change could not be stored (the state file cannot be written), so nothing changed";
+    protocol::Reply reply = reply_of(*waiting_op_, outcome);
     waiting_op_.reset();
     add_reply(std::move(reply), output);
 }

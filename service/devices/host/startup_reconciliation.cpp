@@ -33,8 +33,8 @@ void reconcile_alias(HostKernel &kernel, const HostDevice &device, HostInterface
         return;
     const std::string what = label(device, index) + ": alias \"" + printable_name(port.link.alias) +
                              "\" set to \"" + printable_name(stored) + "\" as the state file holds it";
-    if (const int error = kernel.set_alias(port.link.index, stored)) {
-        log_event(what + " failed: " + std::strerror(error));
+    if (const NetlinkAck ack = kernel.set_alias(port.link.index, stored); ack.error) {
+        log_event(what + " failed: " + refusal_text(ack.error, ack.message));
         return;
     }
     port.link.alias = stored;
@@ -72,8 +72,8 @@ void reconcile_modes(HostKernel &kernel, const HostDevice &device, const HostInt
         log_event(what + " differ from the kernel's; without the right to write them the kernel's are served");
         return;
     }
-    if (const int error = kernel.set_link_modes(port.link.index, request)) {
-        drop("were refused by the kernel: " + refusal_text(error, kernel.refusal()));
+    if (const NetlinkAck ack = kernel.set_link_modes(port.link.index, request); ack.error) {
+        drop("were refused by the kernel: " + refusal_text(ack.error, ack.message));
         return;
     }
     LinkModesInfo after;
