@@ -23,8 +23,10 @@ LibraryCalls::LibraryCalls()
 {
     const Ttw_status status = tw_client_init();
     if (status != TW_STATUS_SUCCESS) {
+        // A service that refuses this user says why (which users it serves).
+        const std::string reason = last_refusal_reason();
         tw_client_shutdown();
-        throw CliError::from_status("tw_client_init", status);
+        throw CliError::from_status("tw_client_init", status, reason);
     }
 }
 

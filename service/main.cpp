@@ -23,6 +23,8 @@
 #include "devices/host/host_backend.h"
 #include "devices/simulated_backend.h"
 #include "server/group_commit.h"
+#include "state/durable_file.h"
+#include "state/state_lock.h"
 #include "state/state_store.h"
 #include "state/state_writer.h"
 
@@ -36,6 +38,21 @@ void raise_descriptor_limit()
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
     }
+}
+
+// Writes the state file without the settings the host's start-up dropped,
+// before any client is served, so file and kernel agree from the first request.
+void drop_from_state_file(StateStore &store, const std::vector<DroppedSetting> &dropped)
+{
+    if (dropped.empty())
+        return;
+    PersistedState kept = store.state();
+    drop_settings(kept, dropped);
+    const DurableWrite written = write_file_durably(store.path(), format_state(kept), format_state(store.state()));
+    if (written.written)
+        store.adopt(std::move(kept));
+    else
+        log_event("state file " + store.path() + ": cannot drop what the start refused: " + written.problem);
 }
 
 } // namespace
@@ -59,7 +76,10 @@ int main(int argc, char **argv)
 
     StateStore store(options.state_path);
     std::string error;
-    if (!store.load(error)) {
+    // One service per state file, decided before the file is read or the
+    // kernel is brought in line with it.
+    StateLock state_lock;
+    if (!store.prepare(error) || !state_lock.take(store.path(), error) || !store.load(error)) {
         log_event(error);
         return 1;
     }
@@ -102,6 +122,7 @@ int main(int argc, char **argv)
         }
         listen_fd = socket.fd();
     }
+    state_lock.describe("pid " + std::to_string(::getpid()) + ", socket " + served_path);
     if (shared_group)
         log_event("members of group " + options.shared_group + " are served too");
 
@@ -119,12 +140,13 @@ int main(int argc, char **argv)
             return 1;
         }
         served.push_back(&*host);
+        drop_from_state_file(store, host->dropped_at_start());
     }
     const size_t host_count = host ? host->device_count() : 0;
     log_event("serving " + std::to_string(backend.devices().size() + host_count) + " devices (" +
               std::to_string(host_count) + " of the host) from " +
               (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
-              served_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
+              served_path + " (state " + store.path() + ", pid " + std::to_string(::getpid()) + ")");
     std::optional<StateWriter> writer;
     try {
         writer.emplace(store.path());
@@ -135,7 +157,7 @@ int main(int argc, char **argv)
     GroupCommit commits(served, store, *writer);
     ServiceServer server(listen_fd, served, commits, options.min_client_protocol);
     if (shared_group)
-        server.share_with_group(*shared_group);
+        server.share_with_group(*shared_group, options.shared_group);
     if (options.serve_protocol != 0) {
         server.serve_protocol(options.serve_protocol);
         log_event("answering as a protocol " + std::to_string(options.serve_protocol) + " service");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "protocol/frame.h"
+#include "refusal_reason.h"
 #include "socket_io.h"
 
 Ttw_status MessageChannel::open(const std::string &path, const Deadline &deadline)
@@ -12,13 +13,18 @@ Ttw_status MessageChannel::open(const std::string &path, const Deadline &deadlin
         return status;
     protocol::Message reply;
     Ttw_status status = send(protocol::Hello{protocol::kProtocolVersion}, deadline);
-    if (status == TW_STATUS_SUCCESS)
-        status = receive(reply, deadline);
-    if (status == TW_STATUS_SUCCESS) {
+    // A service that does not serve this peer says why and closes, maybe
+    // before the Hello got there: its answer is read even then.
+    const Ttw_status received = receive(reply, deadline);
+    if (received == TW_STATUS_SUCCESS) {
         const auto *hello = std::get_if<protocol::HelloReply>(&reply);
         status = hello ? hello->status : static_cast<Ttw_status>(TW_STATUS_PROTOCOL_ERROR);
-        if (hello)
+        if (hello) {
             service_version_ = hello->service_version;
+            calling_thread_refusal() = hello->reason;
+        }
+    } else if (status == TW_STATUS_SUCCESS) {
+        status = received;
     }
     if (status != TW_STATUS_SUCCESS)
         close();

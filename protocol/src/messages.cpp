@@ -43,6 +43,8 @@ void encode_body(ByteWriter &out, const HelloReply &reply)
     out.write_u16(reply.status);
     out.write_u16(reply.service_version);
     out.write_u16(reply.min_client_version);
+    if (reply.status != TW_STATUS_SUCCESS && !reply.reason.empty())
+        out.write_text(reply.reason);
 }
 
 void encode_body(ByteWriter &out, const Request &request)
@@ -110,6 +112,10 @@ std::optional<Message> decode_hello_reply(ByteReader &in)
 {
     HelloReply reply;
     if (!in.read_u16(reply.status) || !in.read_u16(reply.service_version) || !in.read_u16(reply.min_client_version))
+        return std::nullopt;
+    // A refusal may say why; a reason is never empty, nor sent with success.
+    if (!in.at_end() && (reply.status == TW_STATUS_SUCCESS || !in.read_text(reply.reason, kMaxTextSize) ||
+                         reply.reason.empty()))
         return std::nullopt;
     return reply;
 }

@@ -81,6 +81,17 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         return Outcome::close_after_send;
     }
     protocol::Reply reply;
+    // Each operation in the version the client's Hello named: one it cannot
+    // know of is not carried out, as if this service were of that version.
+    if (protocol::operation_version(request->op) > client_version_) {
+        reply.op = request->op;
+        reply.status = TW_STATUS_NOT_IMPLEMENTED;
+        log_event(label_ + ": " + std::string(protocol::operation_name(request->op)) + " is not part of protocol " +
+                  std::to_string(client_version_) + ", which this client speaks; not carried out");
+        ++answered_;
+        add_reply(std::move(reply), output);
+        return Outcome::open;
+    }
     if (faults_) {
         if (faults_->drops_connection(answered_)) {
             log_event(label_ + ": injected fault: dropping the connection after " + std::to_string(answered_) +
@@ -96,10 +107,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
                   std::to_string(*forced));
     } else if (request->op == protocol::Operation::subscribe_changes) {
         reply.op = request->op;
-        // Events would be frames a version-1 client cannot read.
-        reply.status = client_version_ >= protocol::kReasonsAndEventsVersion ? TW_STATUS_SUCCESS
-                                                                             : TW_STATUS_NOT_IMPLEMENTED;
-        if (reply.status == TW_STATUS_SUCCESS && !subscribed_) {
+        if (!subscribed_) {
             subscribed_ = true;
             log_event(label_ + " subscribed to changes");
         }

@@ -52,6 +52,9 @@ public:
     // Appends the waiting set's reply with `outcome` to `output`.
     void answer_write(const ::Outcome &outcome, std::vector<uint8_t> &output);
 
+    // True once the client's Hello was taken.
+    bool greeted() const { return greeted_; }
+
     // True once the client asked for change events (operation 19): the server
     // then sends it an Event for every change it sees.
     bool subscribed() const { return subscribed_; }

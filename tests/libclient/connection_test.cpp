@@ -334,7 +334,7 @@ TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
                 serial.value64 = 42;
                 send_raw(fd, protocol::encode_framed(serial));
             },
-            &sent, protocol::HelloReply{TW_STATUS_SUCCESS, 1, 1});
+            &sent, protocol::HelloReply{TW_STATUS_SUCCESS, 1, 1, {}});
         ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
         Ttw_can_settings settings{};
         settings.struct_size = sizeof settings;

@@ -42,6 +42,9 @@ struct HelloReply {
     Ttw_status status = TW_STATUS_SUCCESS;  // non-zero: the service closes the connection
     uint16_t service_version = kProtocolVersion;
     uint16_t min_client_version = kOldestClientVersion;
+    // With a refusal, why, for people ("this service serves uid 0 and group
+    // pellion only"); sent only with a non-zero status.
+    std::string reason;
     bool operator==(const HelloReply &) const = default;
 };
 
