@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tidewell/plca_arguments.h"
 #include "tidewell/plca_segment.h"
 #include "tidewell/plca_settings.h"
 
@@ -138,4 +139,51 @@ TEST(PlcaSegment, MemberStatusFollowsTheCoordinator)
     };
     for (const auto &c : cases)
         EXPECT_EQ(plca_member_up(c.member, c.segment), c.up) << c.what;
+}
+
+TEST(PlcaArguments, Table)
+{
+    const auto change = [](bool enabled, auto fill) {
+        PlcaChange c;
+        c.enabled = enabled;
+        fill(c);
+        return c;
+    };
+    const auto none = [](PlcaChange &) {};
+    const struct {
+        const char *what;
+        std::vector<std::string_view> words;
+        std::optional<PlcaChange> expected;
+        std::string error;
+    } cases[] = {
+        {"on alone", {"on"}, change(true, none), ""},
+        {"off alone", {"off"}, change(false, none), ""},
+        {"every key", {"on", "node-id=1", "node-count=8", "to-timer=32", "burst-count=0", "burst-timer=128"},
+         change(true, [](PlcaChange &c) { c.node_id = 1; c.node_count = 8; c.to_timer = 32; c.burst_count = 0; c.burst_timer = 128; }), ""},
+        {"keys in any order", {"off", "burst-timer=7", "node-id=0"},
+         change(false, [](PlcaChange &c) { c.burst_timer = 7; c.node_id = 0; }), ""},
+        {"out of range is the rule's to refuse", {"on", "node-id=300"},
+         change(true, [](PlcaChange &c) { c.node_id = 300; }), ""},
+        {"nothing", {}, std::nullopt, "PLCA needs \"on\" or \"off\" first"},
+        {"a key first", {"node-id=1", "on"}, std::nullopt, "PLCA needs \"on\" or \"off\" first"},
+        {"On is not on", {"On"}, std::nullopt, "PLCA needs \"on\" or \"off\" first"},
+        {"unknown key", {"on", "node=1"}, std::nullopt,
+         "unknown PLCA setting \"node=1\" (node-id, node-count, to-timer, burst-count, burst-timer take =N)"},
+        {"key without a value sign", {"on", "node-id"}, std::nullopt,
+         "unknown PLCA setting \"node-id\" (node-id, node-count, to-timer, burst-count, burst-timer take =N)"},
+        {"empty value", {"on", "node-id="}, std::nullopt, "node-id needs a whole number, not \"\""},
+        {"negative", {"on", "to-timer=-1"}, std::nullopt, "to-timer needs a whole number, not \"-1\""},
+        {"hex", {"on", "to-timer=0x20"}, std::nullopt, "to-timer needs a whole number, not \"0x20\""},
+        {"space after", {"on", "to-timer=32 "}, std::nullopt, "to-timer needs a whole number, not \"32 \""},
+        {"past 32 bits", {"on", "burst-count=4294967296"}, std::nullopt,
+         "burst-count needs a whole number, not \"4294967296\""},
+        {"a control character is not echoed", {"on", "node-id=\x1b[2J"}, std::nullopt,
+         "node-id needs a whole number, not \"\xEF\xBF\xBD[2J\""},
+        {"twice", {"on", "node-id=1", "node-id=2"}, std::nullopt, "node-id is given twice"},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        EXPECT_EQ(parse_plca_arguments(c.words, error), c.expected) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
 }
