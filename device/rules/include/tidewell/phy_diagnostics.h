@@ -55,8 +55,9 @@ std::optional<uint8_t> link_down_state_of_word(std::string_view word);
 
 // ---- Cable test ----
 
-// The result of one pair. The numbers are ours (the kernel's codes are the
-// host backend's to map): they travel in the protocol, so they never change.
+// The result of one pair. The numbers are ours, not the kernel's codes (the
+// host backend maps those), so a protocol can carry them unchanged: never
+// renumber them.
 enum class CableTestResult : uint8_t {
     unknown = 0,        // the PHY could not tell (noise, out of its range, or no code)
     ok = 1,

@@ -1,9 +1,9 @@
 // The one rule for a 10BASE-T1S port's PLCA settings (physical layer
 // collision avoidance): the record every piece but the C boundary holds, the
 // values a port may be given and why one is refused, and how a partial change
-// ("keys left out keep their value") lands on the settings in force. The
-// service refuses with it, the configuration and the state file are checked
-// with it, the command line merges its keys with it.
+// ("keys left out keep their value") lands on the settings in force. Written
+// once for the service's refusals, the checks of its configuration and state
+// file, and the command line's merge of its keys.
 #pragma once
 
 #include <cstdint>
