@@ -275,12 +275,12 @@ Ttw_status tw_get_last_refusal_reason(char *buffer, uint64_t buffer_size)
 Ttw_status tw_subscribe_changes(int *fd)
 {
     return guarded([&]() -> Ttw_status {
-        std::string path;
+        ServiceEndpoint endpoint;
         std::chrono::milliseconds timeout{};
-        if (!service_connection().settings(path, timeout))
+        if (!service_connection().settings(endpoint, timeout))
             return TW_STATUS_INVALID_USAGE;
         int subscribed_fd = -1;
-        const Ttw_status status = change_subscription().subscribe(path, timeout, subscribed_fd);
+        const Ttw_status status = change_subscription().subscribe(endpoint, timeout, subscribed_fd);
         if (status == TW_STATUS_SUCCESS && fd)
             *fd = subscribed_fd;
         return status;

@@ -1,12 +1,12 @@
 #include "service_connection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "failure_policy.h"
 #include "refusal_reason.h"
-#include "protocol/socket_path.h"
 
 namespace {
 
@@ -35,10 +35,10 @@ ServiceConnection &service_connection()
     return connection;
 }
 
-bool ServiceConnection::settings(std::string &socket_path, std::chrono::milliseconds &call_timeout)
+bool ServiceConnection::settings(ServiceEndpoint &endpoint, std::chrono::milliseconds &call_timeout)
 {
     std::lock_guard lock(mutex_);
-    socket_path = socket_path_;
+    endpoint = endpoint_;
     call_timeout = call_timeout_;
     return initialised_;
 }
@@ -48,14 +48,11 @@ Ttw_status ServiceConnection::init()
     std::lock_guard lock(mutex_);
     if (!initialised_) {
         initialised_ = true;
-        socket_path_ = protocol::client_socket_path(std::getenv("PELLION_SERVICE_SOCKET"), std::getenv("XDG_RUNTIME_DIR"),
-                                                    ::getuid(), [](const std::string &path) {
-                                                        struct stat info {};
-                                                        return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-                                                    });
+        endpoint_ = service_endpoint_from_environment();
         call_timeout_ = call_timeout_from_environment();
         retry_at_ = {};
         last_failure_ = TW_STATUS_SUCCESS;
+        last_failure_text_.clear();
     }
     if (channel_.is_open())
         return TW_STATUS_SUCCESS;
@@ -78,18 +75,30 @@ Ttw_status ServiceConnection::ensure_connected(const Deadline &deadline)
         channel_.close();  // the service went away or restarted since the last call
     if (channel_.is_open())
         return TW_STATUS_SUCCESS;
-    if (std::chrono::steady_clock::now() < retry_at_)
+    if (std::chrono::steady_clock::now() < retry_at_) {
+        calling_thread_refusal() = last_failure_text_;
         return last_failure_;  // fail fast while the service stays unreachable
-    return channel_.open(socket_path_, deadline);
+    }
+    const Ttw_status status = endpoint_.is_remote()
+                                  ? channel_.open(endpoint_, Deadline(std::max(call_timeout_, kRemoteOpenTimeout)))
+                                  : channel_.open(endpoint_, deadline);
+    if (status != TW_STATUS_SUCCESS)
+        calling_thread_refusal() = channel_.failure_text();
+    return status;
 }
 
 Ttw_status ServiceConnection::settle(Ttw_status status)
 {
-    if (drops_connection(status))
+    if (drops_connection(status) && channel_.is_open()) {
+        channel_.explain_drop();
+        if (!channel_.failure_text().empty())
+            calling_thread_refusal() = channel_.failure_text();
         channel_.close();
+    }
     if (holds_off_reconnect(status)) {
         retry_at_ = std::chrono::steady_clock::now() + kReconnectHoldOff;
         last_failure_ = status;
+        last_failure_text_ = calling_thread_refusal();
     } else if (status == TW_STATUS_SUCCESS || !drops_connection(status)) {
         retry_at_ = {};
     }

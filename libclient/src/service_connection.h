@@ -27,7 +27,7 @@ public:
 
     // Where the service is and how long a call may take; false before init
     // or after shutdown.
-    bool settings(std::string &socket_path, std::chrono::milliseconds &call_timeout);
+    bool settings(ServiceEndpoint &endpoint, std::chrono::milliseconds &call_timeout);
 
 private:
     // Opens the channel unless it is open and fit; honours the hold-off.
@@ -37,12 +37,17 @@ private:
 
     std::mutex mutex_;
     bool initialised_ = false;
-    std::string socket_path_;
+    ServiceEndpoint endpoint_;
     std::chrono::milliseconds call_timeout_{2000};
     MessageChannel channel_;
     std::chrono::steady_clock::time_point retry_at_{};
     Ttw_status last_failure_ = TW_STATUS_SUCCESS;
+    std::string last_failure_text_;  // over ssh: why, repeated while holding off
 };
+
+// Setting up a connection to a remote bench (ssh's own handshake, a login)
+// may take longer than one call's deadline; it gets at least this long.
+inline constexpr std::chrono::milliseconds kRemoteOpenTimeout{15000};
 
 // The process's one connection.
 ServiceConnection &service_connection();
