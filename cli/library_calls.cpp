@@ -33,8 +33,9 @@ LibraryCalls::LibraryCalls()
 {
     const Ttw_status status = tw_client_init();
     if (status != TW_STATUS_SUCCESS) {
+        const std::string reason = refusal_reason();  // over ssh: why the bench is out of reach
         tw_client_shutdown();
-        throw CliError::from_status("tw_client_init", status);
+        throw CliError::from_status("tw_client_init", status, reason);
     }
 }
 
