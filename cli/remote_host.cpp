@@ -6,26 +6,19 @@
 
 #include "protocol/service_address.h"
 
-std::string bench_aliases_file()
-{
-    return protocol::bench_aliases_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-}
-
 std::string host_argument_error(const std::string &host)
 {
     std::string error;
-    std::optional<std::map<std::string, std::string>> aliases;
-    const std::string path = bench_aliases_file();
-    if (host.rfind("ssh://", 0) != 0 && !path.empty()) {
-        if (std::ifstream file(path); file) {
-            std::ostringstream text;
-            text << file.rdbuf();
-            aliases = protocol::parse_bench_aliases(text.str(), error);
-            if (!aliases)
-                return path + ": " + error;
-        }
-    }
-    if (!protocol::resolve_service_host(host, aliases ? &*aliases : nullptr, error))
+    const auto read_file = [](const std::string &path) -> std::optional<std::string> {
+        std::ifstream file(path);
+        if (!file)
+            return std::nullopt;
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    if (!protocol::resolve_service_host(
+            host, protocol::bench_aliases_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")), read_file, error))
         return "-H: " + error;
     return {};
 }

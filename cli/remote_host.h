@@ -5,9 +5,6 @@
 
 #include <string>
 
-// The bench aliases file of this environment (see protocol/service_address.h).
-std::string bench_aliases_file();
-
 // Empty when `host` is an ssh:// address or an alias in the aliases file;
 // otherwise one line saying what is wrong.
 std::string host_argument_error(const std::string &host);

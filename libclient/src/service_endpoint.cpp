@@ -56,22 +56,18 @@ ServiceEndpoint service_endpoint_from_environment()
         return endpoint;
     }
 
-    std::optional<std::map<std::string, std::string>> aliases;
     std::string error;
-    const std::string alias_path = protocol::bench_aliases_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-    if (std::string_view(host).substr(0, 6) != "ssh://" && !alias_path.empty()) {
-        std::ifstream file(alias_path);
-        if (file) {
+    endpoint.remote = protocol::resolve_service_host(
+        host, protocol::bench_aliases_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+        [](const std::string &path) -> std::optional<std::string> {
+            std::ifstream file(path);
+            if (!file)
+                return std::nullopt;
             std::ostringstream text;
             text << file.rdbuf();
-            aliases = protocol::parse_bench_aliases(text.str(), error);
-            if (!aliases) {
-                endpoint.host_error = alias_path + ": " + error;
-                return endpoint;
-            }
-        }
-    }
-    endpoint.remote = protocol::resolve_service_host(host, aliases ? &*aliases : nullptr, error);
+            return text.str();
+        },
+        error);
     if (!endpoint.remote) {
         endpoint.host_error = "PELLION_HOST: " + error;
         return endpoint;

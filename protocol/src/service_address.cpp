@@ -228,6 +228,23 @@ std::optional<SshAddress> resolve_service_host(std::string_view host,
     return address;
 }
 
+std::optional<SshAddress> resolve_service_host(std::string_view host, const std::string &alias_path,
+                                               const FileReader &read_file, std::string &error)
+{
+    std::optional<std::map<std::string, std::string>> aliases;
+    if (host.substr(0, kScheme.size()) != kScheme && !alias_path.empty()) {
+        if (const std::optional<std::string> text = read_file(alias_path)) {
+            std::string inner;
+            aliases = parse_bench_aliases(*text, inner);
+            if (!aliases) {
+                error = alias_path + ": " + inner;
+                return std::nullopt;
+            }
+        }
+    }
+    return resolve_service_host(host, aliases ? &*aliases : nullptr, error);
+}
+
 std::string bench_aliases_path(const char *xdg_config_home, const char *home)
 {
     if (xdg_config_home && *xdg_config_home == '/')

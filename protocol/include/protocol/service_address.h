@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,14 @@ bool is_bench_alias_name(std::string_view name);
 std::optional<SshAddress> resolve_service_host(std::string_view host,
                                                const std::map<std::string, std::string> *aliases,
                                                std::string &error);
+
+// Reads a whole file; nothing when it is not there.
+using FileReader = std::function<std::optional<std::string>(const std::string &path)>;
+
+// resolve_service_host with the aliases of the file at `alias_path` (read only
+// for a name, not for an ssh:// address); a malformed file is an error naming it.
+std::optional<SshAddress> resolve_service_host(std::string_view host, const std::string &alias_path,
+                                               const FileReader &read_file, std::string &error);
 
 // $XDG_CONFIG_HOME/pellion/benches.toml, else $HOME/.config/pellion/benches.toml;
 // empty when neither is set.
