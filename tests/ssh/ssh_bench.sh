@@ -5,7 +5,9 @@
 # ~/.ssh are neither read nor written.
 #
 #   ssh_bench.sh start DIR PATH_DIRS   starts sshd; prints its port
-#   ssh_bench.sh stop DIR              ends the shared connections and sshd
+#   ssh_bench.sh stop-shared DIR [FOLDER...]  ends the shared connections
+#                                      (of DIR/run, and of the folders given)
+#   ssh_bench.sh stop DIR [FOLDER...]  those, and sshd
 #
 # PATH_DIRS is the far end's PATH before /usr/bin:/bin (where pellion-service
 # is). The client side: PELLION_SSH="ssh -F DIR/ssh_config", XDG_RUNTIME_DIR
@@ -15,11 +17,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 command=$1
 dir=$2
 
-stop() {
-  # Every shared connection made with this configuration, then the server.
-  for socket in "$dir"/run/pellion/ssh/*; do
-    [ -S "$socket" ] && ssh -F "$dir/ssh_config" -o ControlPath="$socket" -O exit bench >/dev/null 2>&1 || true
+stop_shared() {
+  local folder socket
+  for folder in "$dir/run/pellion/ssh" "$@"; do
+    for socket in "$folder"/*; do
+      [ -S "$socket" ] && ssh -F "$dir/ssh_config" -o ControlPath="$socket" -O exit bench >/dev/null 2>&1 || true
+    done
   done
+}
+
+stop() {
+  stop_shared "$@"
   if [ -s "$dir/sshd.pid" ]; then
     kill "$(cat "$dir/sshd.pid")" 2>/dev/null || true
     rm -f "$dir/sshd.pid"
@@ -31,15 +39,17 @@ free_port() {
 }
 
 case $command in
-stop)
-  stop
+stop | stop-shared)
+  shift 2
+  [ -e "$dir/ssh_config" ] || exit 0
+  if [ "$command" = stop ]; then stop "$@"; else stop_shared "$@"; fi
   exit 0
   ;;
 start)
   path_dirs=$3
   ;;
 *)
-  echo "usage: ssh_bench.sh start DIR PATH_DIRS | stop DIR" >&2
+  echo "usage: ssh_bench.sh start DIR PATH_DIRS | stop[-shared] DIR [FOLDER...]" >&2
   exit 2
   ;;
 esac
