@@ -83,7 +83,9 @@ TW_API Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw
 /* Beside the 17: why a call was refused, and changes as they happen (protocol 2). */
 /* Why the service refused the calling thread's most recent call, UTF-8,
  * NUL-terminated within buffer_size; "" when that call was not refused by the
- * service or it gave no reason (a service of protocol 1 gives none). */
+ * service or it gave no reason (a service of protocol 1 gives none). For a
+ * remote bench ($PELLION_HOST) that could not be reached or whose connection
+ * ended during the call: one line saying why and what to do. */
 TW_API Ttw_status tw_get_last_refusal_reason(char *buffer, uint64_t buffer_size);
 /* Opens a second connection on which the service reports every change it
  * sees; *fd (unless fd is NULL) turns readable when changes may wait. Replaces
