@@ -14,6 +14,10 @@ constexpr std::chrono::milliseconds kDefaultCallTimeout{2000};
 // "About once a second": a little under, so a caller that retries every
 // second (the window's empty-tree refresh) gets a real attempt each time.
 constexpr std::chrono::milliseconds kReconnectHoldOff{900};
+// A remote bench that cannot be reached costs a whole ssh attempt (up to its
+// connect timeout) each time: a window retrying every second while its tree is
+// empty would hardly ever answer. Between attempts, calls fail at once.
+constexpr std::chrono::milliseconds kRemoteReconnectHoldOff{5000};
 
 std::chrono::milliseconds call_timeout_from_environment()
 {
@@ -96,7 +100,8 @@ Ttw_status ServiceConnection::settle(Ttw_status status)
         channel_.close();
     }
     if (holds_off_reconnect(status)) {
-        retry_at_ = std::chrono::steady_clock::now() + kReconnectHoldOff;
+        retry_at_ = std::chrono::steady_clock::now() +
+                    (endpoint_.is_remote() ? kRemoteReconnectHoldOff : kReconnectHoldOff);
         last_failure_ = status;
         last_failure_text_ = calling_thread_refusal();
     } else if (status == TW_STATUS_SUCCESS || !drops_connection(status)) {

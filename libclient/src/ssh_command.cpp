@@ -58,7 +58,7 @@ std::vector<std::string> ssh_command_line(const std::vector<std::string> &ssh_wo
     line.insert(line.end(), {"-T", "-x", "-a"});
     option("BatchMode=yes");
     option("ClearAllForwardings=yes");
-    option("ConnectTimeout=10");
+    option("ConnectTimeout=5");
     option("ServerAliveInterval=15");
     if (control_folder.empty()) {
         option("ControlMaster=no");

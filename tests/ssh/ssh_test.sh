@@ -66,6 +66,18 @@ local_ctl rename 0 "Watched" >/dev/null
 wait "$watcher" || true
 grep -q 'Watched' "$work/watch.txt" || fail "watch through -H missed a rename: $(cat "$work/watch.txt")"
 
+# A long-running client whose ssh processes die connects again by itself (the
+# library starts a new ssh on the next call) and misses no change.
+"$ctl" -H "$remote" watch >"$work/rewatch.txt" 2>&1 &
+watcher=$!
+for _ in $(seq 100); do grep -q watching "$work/rewatch.txt" && [ -n "$(pgrep -P "$watcher" -x ssh)" ] && break; sleep 0.05; done
+pkill -KILL -P "$watcher" -x ssh || fail "watch started no ssh"
+local_ctl rename 0 "After the drop" >/dev/null
+for _ in $(seq 200); do grep -q 'After the drop' "$work/rewatch.txt" && break; sleep 0.05; done
+kill -INT "$watcher"
+wait "$watcher" || true
+grep -q 'After the drop' "$work/rewatch.txt" || fail "watch did not come back after its ssh died: $(cat "$work/rewatch.txt")"
+
 # --- The shared connection: made in a private folder, and never holding the
 # caller's output open, so a command substitution returns once the command is done.
 "$here/ssh_bench.sh" stop-shared "$bench"
