@@ -166,7 +166,13 @@ grep -q "ended during the call" "$work/killed.txt" || fail "a killed ssh: $(cat 
 again=$("$ctl" -H "$slow" --json show 0) || fail "the call after a killed ssh failed: $again"
 PELLION_SERVICE_SOCKET=$slow_socket "$ctl" list >/dev/null || fail "the service did not survive: $(cat "$work/slow.log")"
 
-# --- The window through -H under a private X server: the bench in its title.
+# --- The window: a bad -H is one line and exit 2, before any display is needed.
+status=0
+bad=$(DISPLAY= "$window" -H "ssh://-oProxyCommand=x" 2>&1) || status=$?
+[ "$status" = 2 ] && [ "$(wc -l <<<"$bad")" = 1 ] && grep -q "not starting with -" <<<"$bad" ||
+  fail "pellion-setter -H with a bad address: exit $status: $bad"
+
+# The window through -H under a private X server: the bench in its title.
 start_private_display
 unset QT_QPA_PLATFORM
 "$window" -H bench3 >"$work/console.txt" 2>"$work/window.err" &
