@@ -58,11 +58,16 @@ Ttw_status MessageChannel::open_remote(const ServiceEndpoint &endpoint, const De
     return TW_STATUS_UNABLE_TO_CONNECT;
 }
 
-void MessageChannel::explain_drop()
+void MessageChannel::explain_drop(Ttw_status status)
 {
     if (!remote_ || !ssh_.running())
         return;
-    failure_text_ = explain_ssh_drop(*remote_, ssh_.outcome(Deadline(std::chrono::milliseconds(0))));
+    const SshOutcome outcome = ssh_.outcome(Deadline(std::chrono::milliseconds(0)));
+    if (status == TW_STATUS_TIMED_OUT && outcome.exit_code < 0)  // still running: slow, not gone
+        failure_text_ = remote_->display() + " did not answer within the call's deadline: check the network, or "
+                        "raise $PELLION_CALL_TIMEOUT_MS";
+    else
+        failure_text_ = explain_ssh_drop(*remote_, outcome);
 }
 
 Ttw_status MessageChannel::handshake(const Deadline &deadline)

@@ -38,8 +38,8 @@ public:
     // Over ssh: why the last open failed, or, after `explain_drop`, why an
     // open connection ended. Empty for a local socket.
     const std::string &failure_text() const { return failure_text_; }
-    // Over ssh, after a transport failure during a call: sets failure_text().
-    void explain_drop();
+    // Over ssh, after the transport failure `status` during a call: sets failure_text().
+    void explain_drop(Ttw_status status);
 
     // The protocol version the service announced in its HelloReply.
     uint16_t service_version() const { return service_version_; }

@@ -94,7 +94,7 @@ Ttw_status ServiceConnection::ensure_connected(const Deadline &deadline)
 Ttw_status ServiceConnection::settle(Ttw_status status)
 {
     if (drops_connection(status) && channel_.is_open()) {
-        channel_.explain_drop();
+        channel_.explain_drop(status);
         if (!channel_.failure_text().empty())
             calling_thread_refusal() = channel_.failure_text();
         channel_.close();

@@ -164,6 +164,11 @@ wait "$caller" || status=$?
 [ "$(wc -l <"$work/killed.txt")" = 1 ] || fail "a killed ssh: not one line: $(cat "$work/killed.txt")"
 grep -q "ended during the call" "$work/killed.txt" || fail "a killed ssh: $(cat "$work/killed.txt")"
 again=$("$ctl" -H "$slow" --json show 0) || fail "the call after a killed ssh failed: $again"
+# A bench slower than the call's deadline: timed out, said so, exit 5.
+status=0
+late=$(PELLION_CALL_TIMEOUT_MS=500 "$ctl" -H "$slow" rename 0 "Too late" 2>&1) || status=$?
+[ "$status" = 5 ] && [ "$(wc -l <<<"$late")" = 1 ] && grep -q "TIMED_OUT.*did not answer within the call's deadline" <<<"$late" ||
+  fail "a call past its deadline: exit $status: $late"
 PELLION_SERVICE_SOCKET=$slow_socket "$ctl" list >/dev/null || fail "the service did not survive: $(cat "$work/slow.log")"
 
 # --- The window: a bad -H is one line and exit 2, before any display is needed.
