@@ -26,6 +26,7 @@ std::optional<OperationLayout> layout_of(uint8_t code)
     case Operation::set_can_settings: return OperationLayout{di | field_can_settings, ResultKind::none};
     case Operation::get_can_bus_state: return OperationLayout{di, ResultKind::can_bus_state};
     case Operation::subscribe_changes: return OperationLayout{0, ResultKind::none};
+    case Operation::get_snapshot: return OperationLayout{0, ResultKind::chunk};
     }
     return std::nullopt;
 }
@@ -52,12 +53,15 @@ std::string_view operation_name(Operation op)
     case Operation::set_can_settings: return "tw_set_can_settings";
     case Operation::get_can_bus_state: return "tw_get_can_bus_state";
     case Operation::subscribe_changes: return "tw_subscribe_changes";
+    case Operation::get_snapshot: return "tw_take_snapshot";
     }
     return "unknown operation";
 }
 
 uint16_t operation_version(Operation op)
 {
+    if (op == Operation::get_snapshot)
+        return 3;
     return static_cast<uint8_t>(op) >= static_cast<uint8_t>(Operation::get_can_settings) ? 2 : 1;
 }
 

@@ -32,6 +32,9 @@ enum class Operation : uint8_t {
     // Version 2: after its success reply the connection also carries Event
     // messages, one per change the service sees.
     subscribe_changes = 19,
+    // Protocol version 3: every read of the bench in one answer (snapshot.h),
+    // carried by several Reply frames.
+    get_snapshot = 20,
 };
 
 // Request fields, in this order on the wire when present.
@@ -52,6 +55,7 @@ enum class ResultKind : uint8_t {
     interface_status, // the 7-byte interface status record
     can_settings,     // the 16-byte CAN settings record
     can_bus_state,    // the 5-byte CAN bus state record
+    chunk,            // u8 more (1: another Reply frame follows), u16 length, bytes
 };
 
 struct OperationLayout {
