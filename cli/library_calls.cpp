@@ -39,6 +39,12 @@ LibraryCalls::LibraryCalls()
     }
 }
 
+void LibraryCalls::use_snapshot()
+{
+    // Any failure here leaves the reads per item, and they report it themselves.
+    tw_take_snapshot();
+}
+
 LibraryCalls::~LibraryCalls()
 {
     tw_client_shutdown();

@@ -301,4 +301,14 @@ void tw_unsubscribe_changes(void)
     change_subscription().unsubscribe();
 }
 
+Ttw_status tw_take_snapshot(void)
+{
+    return guarded([] { return service_connection().take_snapshot(); });
+}
+
+void tw_drop_snapshot(void)
+{
+    service_connection().drop_snapshot();
+}
+
 } // extern "C"

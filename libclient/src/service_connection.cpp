@@ -69,6 +69,7 @@ Ttw_status ServiceConnection::init()
 void ServiceConnection::shutdown()
 {
     std::lock_guard lock(mutex_);
+    snapshot_.reset();
     channel_.close();
     initialised_ = false;
 }
@@ -115,6 +116,18 @@ Ttw_status ServiceConnection::call(const protocol::Request &request, protocol::R
     std::lock_guard lock(mutex_);
     if (!initialised_)
         return TW_STATUS_INVALID_USAGE;
+    if (snapshot_ && HeldSnapshot::ends_snapshot(request.op))
+        snapshot_.reset();
+    if (const auto held = snapshot_ ? snapshot_->answer(request) : std::nullopt) {
+        reply = *held;
+        calling_thread_refusal() = reply.reason;
+        if (!drops_connection(reply.status))
+            return reply.status;
+        // A transport status (injected) does to the connection what it does
+        // per item, and the calls after it go to the service as they would.
+        snapshot_.reset();
+        return settle(reply.status);
+    }
     const Deadline deadline(call_timeout_);
     const bool was_holding_off = !channel_.is_open() && std::chrono::steady_clock::now() < retry_at_;
     Ttw_status status = ensure_connected(deadline);
@@ -138,4 +151,53 @@ Ttw_status ServiceConnection::call(const protocol::Request &request, protocol::R
         }
     }
     return settle(status);
+}
+
+Ttw_status ServiceConnection::take_snapshot()
+{
+    std::lock_guard lock(mutex_);
+    if (!initialised_)
+        return TW_STATUS_INVALID_USAGE;
+    snapshot_.reset();
+    const Deadline deadline(call_timeout_);
+    const bool was_holding_off = !channel_.is_open() && std::chrono::steady_clock::now() < retry_at_;
+    Ttw_status status = ensure_connected(deadline);
+    if (status != TW_STATUS_SUCCESS)
+        return was_holding_off ? status : settle(status);
+    if (channel_.service_version() < protocol::kSnapshotVersion)
+        return TW_STATUS_NOT_IMPLEMENTED;  // served per item, as before
+    protocol::Request request;
+    request.op = protocol::Operation::get_snapshot;
+    status = channel_.send(request, deadline);
+    std::vector<uint8_t> bytes;
+    for (bool more = true; status == TW_STATUS_SUCCESS && more;) {
+        protocol::Message answer;
+        status = channel_.receive(answer, deadline);
+        if (status != TW_STATUS_SUCCESS)
+            break;
+        const auto *part = std::get_if<protocol::Reply>(&answer);
+        if (!part || part->op != request.op) {
+            status = TW_STATUS_PROTOCOL_ERROR;
+        } else if (part->status != TW_STATUS_SUCCESS) {
+            status = part->status;  // refused whole (an injected fault); nothing more follows
+            calling_thread_refusal() = part->reason;
+        } else {
+            bytes.insert(bytes.end(), part->chunk.begin(), part->chunk.end());
+            more = part->more;
+        }
+    }
+    if (status == TW_STATUS_SUCCESS) {
+        auto items = protocol::decode_snapshot(bytes);
+        if (items)
+            snapshot_.emplace(*items);
+        else
+            status = TW_STATUS_PROTOCOL_ERROR;
+    }
+    return settle(status);
+}
+
+void ServiceConnection::drop_snapshot()
+{
+    std::lock_guard lock(mutex_);
+    snapshot_.reset();
 }

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 
+#include "held_snapshot.h"
 #include "message_channel.h"
 #include "protocol/messages.h"
 
@@ -24,6 +26,12 @@ public:
     // transport or the service.
     // `reply` is valid when the status is 0.
     Ttw_status call(const protocol::Request &request, protocol::Reply &reply);
+
+    // Takes a snapshot of the bench and holds it: until drop_snapshot, a
+    // write or shutdown, the reads it covers are answered from it.
+    // NOT_IMPLEMENTED from a service older than protocol 3 (nothing is held).
+    Ttw_status take_snapshot();
+    void drop_snapshot();
 
     // Where the service is and how long a call may take; false before init
     // or after shutdown.
@@ -43,6 +51,7 @@ private:
     std::chrono::steady_clock::time_point retry_at_{};
     Ttw_status last_failure_ = TW_STATUS_SUCCESS;
     std::string last_failure_text_;  // over ssh: why, repeated while holding off
+    std::optional<HeldSnapshot> snapshot_;
 };
 
 // Setting up a connection to a remote bench (ssh's own handshake, a login)

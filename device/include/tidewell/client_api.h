@@ -99,6 +99,19 @@ TW_API Ttw_status tw_read_change(Ttw_change *change, uint32_t timeout_ms);
 /* Ends the subscription; harmless without one. tw_client_shutdown ends it too. */
 TW_API void tw_unsubscribe_changes(void);
 
+/* Protocol 3: the whole bench in one answer, for a caller that reads much of it
+ * at once (a listing) over a slow path. Takes a snapshot and holds it: until
+ * tw_drop_snapshot, any set or identify call, or tw_client_shutdown, the scan,
+ * device names, serial numbers, firmware versions and EANs, interface counts,
+ * interface names, statuses and Ethernet modes are answered from it, each with
+ * the result and status the service gave that very read when the snapshot was
+ * taken (injected faults and refusals included); other reads go to the service.
+ * TW_STATUS_NOT_IMPLEMENTED from an older service: nothing is held, and every
+ * call is answered as before. */
+TW_API Ttw_status tw_take_snapshot(void);
+/* Lets go of the snapshot; harmless without one. */
+TW_API void tw_drop_snapshot(void);
+
 #ifdef __cplusplus
 }
 #endif
