@@ -46,8 +46,15 @@ start_service() { # NAME [CONFIG]
   echo "the $1 service did not start: $(cat "$work/$1.log")" >&2
   exit 1
 }
+# Each set twice: as is (pellionctl takes a snapshot), and refusing the
+# snapshot, so pellionctl reads per item as from an older service.
+printf '[[faults.status]]\noperation = "tw_take_snapshot"\nstatus = "TW_STATUS_NOT_IMPLEMENTED"\n' >"$work/no-snapshot.toml"
+cat "$here/../../service/example-config.toml" "$work/no-snapshot.toml" >"$work/demo-per-item.toml"
+cat "$work/large.toml" "$work/no-snapshot.toml" >"$work/large-per-item.toml"
 start_service demo
+start_service demo-per-item "$work/demo-per-item.toml"
 start_service large "$work/large.toml"
+start_service large-per-item "$work/large-per-item.toml"
 
 unset PELLION_HOST PELLION_SERVICE_SOCKET
 export XDG_RUNTIME_DIR="$work/bench/run" PELLION_SSH="ssh -F $work/bench/ssh_config"
@@ -73,23 +80,33 @@ ping="$(median "$runs" : ssh -F "$work/bench/ssh_config" -o ControlPath="$XDG_RU
 ssh -F "$work/bench/ssh_config" -o ControlPath="$XDG_RUNTIME_DIR/shared-ping" -O exit delayed 2>/dev/null || true
 
 local_demo=$(median "$runs" : env PELLION_SERVICE_SOCKET="$work/demo.sock" "$ctl" list)
+local_demo_items=$(median "$runs" : env PELLION_SERVICE_SOCKET="$work/demo-per-item.sock" "$ctl" list)
 local_large=$(median 3 : env PELLION_SERVICE_SOCKET="$work/large.sock" "$ctl" list)
+local_large_items=$(median 3 : env PELLION_SERVICE_SOCKET="$work/large-per-item.sock" "$ctl" list)
 loop_fresh=$(median "$runs" close_shared "$ctl" -H "ssh://127.0.0.1:$port$work/demo.sock" list)
 loop_shared=$(median "$runs" : "$ctl" -H "ssh://127.0.0.1:$port$work/demo.sock" list)
 fresh=$(median "$runs" close_shared "$ctl" -H "ssh://delayed$work/demo.sock" list)
 shared=$(median "$runs" : "$ctl" -H "ssh://delayed$work/demo.sock" list)
-large=$(median 1 : "$ctl" -H "ssh://delayed$work/large.sock" list)
+shared_items=$(median "$runs" : "$ctl" -H "ssh://delayed$work/demo-per-item.sock" list)
+large=$(median "$runs" : "$ctl" -H "ssh://delayed$work/large.sock" list)
+large_fresh=$(median 3 close_shared "$ctl" -H "ssh://delayed$work/large.sock" list)
+large_items=$(median 1 : "$ctl" -H "ssh://delayed$work/large-per-item.sock" list)
 
 cat <<TABLE
-Round trip added: $((2 * ms)) ms ($ms ms each way); medians of $runs runs (the 256x16 list: 3 local, 1 remote)
+Round trip added: $((2 * ms)) ms ($ms ms each way); medians of $runs runs (3 for the local 256x16 and its fresh handshake, 1 for its remote per-item run)
 | Case | ms |
 |---|---|
 | ssh session on a shared connection, remote \`true\` (the floor of a second call) | $ping |
-| local \`pellionctl list\`, demo set | $local_demo |
-| local \`pellionctl list\`, 256x16 | $local_large |
+| local \`pellionctl list\`, demo set, snapshot | $local_demo |
+| local \`pellionctl list\`, demo set, per item | $local_demo_items |
+| local \`pellionctl list\`, 256x16, snapshot | $local_large |
+| local \`pellionctl list\`, 256x16, per item | $local_large_items |
 | \`-H\` list, demo, loopback without delay, fresh handshake | $loop_fresh |
 | \`-H\` list, demo, loopback without delay, shared connection | $loop_shared |
-| \`-H\` list, demo, fresh handshake | $fresh |
-| \`-H\` list, demo, shared connection | $shared |
-| \`-H\` list, 256x16, shared connection (per item) | $large |
+| \`-H\` list, demo, fresh handshake, snapshot | $fresh |
+| \`-H\` list, demo, shared connection, snapshot | $shared |
+| \`-H\` list, demo, shared connection, per item | $shared_items |
+| \`-H\` list, 256x16, fresh handshake, snapshot | $large_fresh |
+| \`-H\` list, 256x16, shared connection, snapshot | $large |
+| \`-H\` list, 256x16, shared connection, per item | $large_items |
 TABLE
