@@ -25,6 +25,7 @@
 #include "update_bracket.h"
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
+#include "tidewell/code_texts.h"
 #include "tidewell/console_line.h"
 #include "tidewell/diagnostic_line.h"
 
@@ -91,7 +92,7 @@ void TTMainForm::RefreshActionExecute()
         return;  // the tree stays empty and the message keeps its text
 
     MessageText->setText(DeviceTreeview->topLevelItemCount() == 0
-                             ? QStringLiteral("No Norvane Pellion interfaces found.")
+                             ? QString::fromLatin1(kNoDevicesFoundText)
                              : QString());
 }
 

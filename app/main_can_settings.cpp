@@ -14,6 +14,7 @@
 #include "tidewell/client_api_strings.h"
 #include "tidewell/diagnostic_line.h"
 #include "tidewell/interface_types.h"
+#include "tidewell/last_refusal.h"
 
 std::optional<Ttw_interface_type> TTMainForm::selectedCanType()
 {
@@ -57,8 +58,9 @@ void TTMainForm::CanSettingsActionExecute()
     };
     dialog->write = [device, interface_](const CanSettings &settings) {
         const Ttw_status status = write_can_settings(device, interface_, settings);
+        const Outcome outcome{status, status == TW_STATUS_SUCCESS ? std::string() : last_refusal_reason()};
         write_diagnostic_line("tw_set_can_settings", status);
-        return status;
+        return outcome;
     };
     // The dialog writes on OK itself; the detail list shows nothing of it.
     run_modal(*dialog);

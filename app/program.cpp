@@ -22,8 +22,9 @@ const char *const help_text =
     "Usage: pellion-setter [-d | -D | --debug] [-H ADDRESS]\n"
     "Sees and changes the settable parameters of Norvane Pellion devices: lists the\n"
     "devices and their interfaces in a tree, shows identity data and link states,\n"
-    "makes a device or interface identify itself, renames them and sets Ethernet\n"
-    "link modes.\n"
+    "makes a device or interface identify itself, renames them, sets Ethernet\n"
+    "link modes and shows and changes the CAN settings of a CAN interface (bit\n"
+    "rates, sample points, restart delay; bus state and error counters).\n"
     "\n"
     "Options:\n"
     "  -d, -D, --debug  show the debug page with \"Show Console\", which shows every\n"
@@ -38,7 +39,9 @@ const char *const help_text =
     "  -V, --version    print the version and exit\n"
     "\n"
     "The window reaches the devices through pellion-service, at\n"
-    "$PELLION_SERVICE_SOCKET, else $XDG_RUNTIME_DIR/pellion/service.sock. It needs a\n"
+    "$PELLION_SERVICE_SOCKET, else the per-user socket when there is one\n"
+    "($XDG_RUNTIME_DIR/pellion/service.sock, else /tmp/pellion-UID/service.sock),\n"
+    "else the system service's /run/pellion/service.sock. It needs a\n"
     "graphical session (DISPLAY or WAYLAND_DISPLAY); without one it says so and\n"
     "exits with 1. pellionctl does the same from a terminal or a script.\n";
 

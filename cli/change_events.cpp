@@ -19,7 +19,7 @@ Ttw_status ChangeEvents::subscribe()
 
 ChangeEvents::Wait ChangeEvents::wait(volatile std::sig_atomic_t &interrupted)
 {
-    serials_.clear();
+    changes_.clear();
     // SIGINT and SIGTERM stay blocked except inside ppoll, so one arriving
     // just before the wait still ends it instead of being slept through.
     sigset_t signals, before;
@@ -28,7 +28,7 @@ ChangeEvents::Wait ChangeEvents::wait(volatile std::sig_atomic_t &interrupted)
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, &before);
     Wait outcome = Wait::changes;
-    while (serials_.empty()) {
+    while (changes_.empty()) {
         if (interrupted) {
             outcome = Wait::interrupted;
             break;
@@ -45,7 +45,7 @@ ChangeEvents::Wait ChangeEvents::wait(volatile std::sig_atomic_t &interrupted)
         change.struct_size = sizeof change;
         Ttw_status status = TW_STATUS_SUCCESS;
         while ((status = tw_read_change(&change, 0)) == TW_STATUS_SUCCESS)
-            serials_.insert(change.serial);
+            changes_.push_back(change);
         if (status != TW_STATUS_TIMED_OUT) {
             fd_ = -1;  // the library ended the subscription
             outcome = Wait::ended;

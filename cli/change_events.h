@@ -6,7 +6,7 @@
 
 #include <csignal>
 #include <cstdint>
-#include <set>
+#include <vector>
 
 #include "tidewell/types.h"
 
@@ -24,12 +24,12 @@ public:
     Ttw_status subscribe();
 
     // Blocks until one of the three happens; `interrupted` is the flag the
-    // signal handler of SIGINT and SIGTERM sets. After `changes`,
-    // changed_serials() holds the devices the changes were about.
+    // signal handler of SIGINT and SIGTERM sets. After `changes`, changes()
+    // holds the events that arrived, in their order.
     Wait wait(volatile std::sig_atomic_t &interrupted);
-    const std::set<uint64_t> &changed_serials() const { return serials_; }
+    const std::vector<Ttw_change> &changes() const { return changes_; }
 
 private:
     int fd_ = -1;
-    std::set<uint64_t> serials_;
+    std::vector<Ttw_change> changes_;
 };

@@ -8,32 +8,22 @@
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
 #include "tidewell/interface_types.h"
+#include "tidewell/last_refusal.h"
 #include "tidewell/name_rules.h"
 #include "tidewell/qstring_utf8.h"
 
-namespace {
-
-// Why the service refused the call just made, when it said; read before any
-// other call replaces it.
-std::string refusal_reason()
+void LibraryCalls::check(const char *library_function, Ttw_status status)
 {
-    char reason[1025];  // the longest text the library carries, and its NUL
-    return tw_get_last_refusal_reason(reason, sizeof reason) == TW_STATUS_SUCCESS ? reason : std::string();
-}
-
-void throw_cli_error_on_failure(const char *library_function, Ttw_status status)
-{
+    ++calls_made_;
     if (status != TW_STATUS_SUCCESS)
-        throw CliError::from_status(library_function, status, refusal_reason());
+        throw CliError::from_status(library_function, status, last_refusal_reason());
 }
-
-} // namespace
 
 LibraryCalls::LibraryCalls()
 {
     const Ttw_status status = tw_client_init();
     if (status != TW_STATUS_SUCCESS) {
-        const std::string reason = refusal_reason();  // over ssh: why the bench is out of reach
+        const std::string reason = last_refusal_reason();  // over ssh: why the bench is out of reach
         tw_client_shutdown();
         throw CliError::from_status("tw_client_init", status, reason);
     }
@@ -54,7 +44,7 @@ uint16_t LibraryCalls::device_count()
 {
     if (!device_count_) {
         uint16_t count = 0;
-        throw_cli_error_on_failure("tw_scan_for_devices", tw_scan_for_devices(&count));
+        check("tw_scan_for_devices", tw_scan_for_devices(&count));
         device_count_ = count;
     }
     return *device_count_;
@@ -63,14 +53,14 @@ uint16_t LibraryCalls::device_count()
 uint16_t LibraryCalls::interface_count(uint16_t device)
 {
     uint16_t count = 0;
-    throw_cli_error_on_failure("tw_get_num_interfaces", tw_get_num_interfaces(device, &count));
+    check("tw_get_num_interfaces", tw_get_num_interfaces(device, &count));
     return count;
 }
 
 std::string LibraryCalls::device_name(uint16_t device)
 {
     QString name;
-    throw_cli_error_on_failure("tw_get_device_name", tw_get_device_name_string(device, name));
+    check("tw_get_device_name", tw_get_device_name_string(device, name));
     // Whatever a service sends, no control byte reaches the terminal.
     return printable_name(utf8_of(name));
 }
@@ -78,28 +68,28 @@ std::string LibraryCalls::device_name(uint16_t device)
 std::string LibraryCalls::interface_name(uint16_t device, uint16_t interface_)
 {
     QString name;
-    throw_cli_error_on_failure("tw_get_interface_name", tw_get_interface_name_string(device, interface_, name));
+    check("tw_get_interface_name", tw_get_interface_name_string(device, interface_, name));
     return printable_name(utf8_of(name));
 }
 
 uint64_t LibraryCalls::serial_number(uint16_t device)
 {
     uint64_t serial = 0;
-    throw_cli_error_on_failure("tw_get_serial_number", tw_get_serial_number(device, &serial));
+    check("tw_get_serial_number", tw_get_serial_number(device, &serial));
     return serial;
 }
 
 Ttw_interface_status LibraryCalls::interface_status(uint16_t device, uint16_t interface_)
 {
     Ttw_interface_status status{};
-    throw_cli_error_on_failure("tw_get_interface_status", tw_get_interface_status(device, interface_, &status));
+    check("tw_get_interface_status", tw_get_interface_status(device, interface_, &status));
     return status;
 }
 
 uint16_t LibraryCalls::configured_modes(uint16_t device, uint16_t interface_)
 {
     uint16_t word = 0;
-    throw_cli_error_on_failure("tw_get_eth_interface_mode", tw_get_eth_interface_mode(device, interface_, &word));
+    check("tw_get_eth_interface_mode", tw_get_eth_interface_mode(device, interface_, &word));
     return word;
 }
 
@@ -134,7 +124,7 @@ DeviceDetails LibraryCalls::device_details(uint16_t device)
     try {
         return read_device_details(device, IdentifyFirst::No);
     } catch (const DetailReadError &error) {
-        throw CliError::from_status(error.libraryFunction(), error.status(), refusal_reason());
+        throw CliError::from_status(error.libraryFunction(), error.status(), last_refusal_reason());
     }
 }
 
@@ -143,7 +133,7 @@ InterfaceDetails LibraryCalls::interface_details(uint16_t device, uint16_t inter
     try {
         return read_interface_details(device, interface_);
     } catch (const DetailReadError &error) {
-        throw CliError::from_status(error.libraryFunction(), error.status(), refusal_reason());
+        throw CliError::from_status(error.libraryFunction(), error.status(), last_refusal_reason());
     }
 }
 
@@ -169,46 +159,46 @@ ResolvedAddress LibraryCalls::resolve(const Address &address)
 
 void LibraryCalls::identify_device(uint16_t device)
 {
-    throw_cli_error_on_failure("tw_identify_device", tw_identify_device(device));
+    check("tw_identify_device", tw_identify_device(device));
 }
 
 void LibraryCalls::identify_interface(uint16_t device, uint16_t interface_)
 {
-    throw_cli_error_on_failure("tw_identify_interface", tw_identify_interface(device, interface_));
+    check("tw_identify_interface", tw_identify_interface(device, interface_));
 }
 
 void LibraryCalls::set_device_name(uint16_t device, const std::string &name)
 {
-    throw_cli_error_on_failure("tw_set_device_name", tw_set_device_name_string(device, qstring_from_utf8(name)));
+    check("tw_set_device_name", tw_set_device_name_string(device, qstring_from_utf8(name)));
 }
 
 void LibraryCalls::set_interface_name(uint16_t device, uint16_t interface_,
                                         const std::string &name)
 {
-    throw_cli_error_on_failure("tw_set_interface_name",
+    check("tw_set_interface_name",
           tw_set_interface_name_string(device, interface_, qstring_from_utf8(name)));
 }
 
 void LibraryCalls::set_modes(uint16_t device, uint16_t interface_, uint16_t word)
 {
-    throw_cli_error_on_failure("tw_set_eth_interface_mode", tw_set_eth_interface_mode(device, interface_, word));
+    check("tw_set_eth_interface_mode", tw_set_eth_interface_mode(device, interface_, word));
 }
 
 CanSettings LibraryCalls::can_settings(uint16_t device, uint16_t interface_)
 {
     CanSettings settings;
-    throw_cli_error_on_failure("tw_get_can_settings", read_can_settings(device, interface_, settings));
+    check("tw_get_can_settings", read_can_settings(device, interface_, settings));
     return settings;
 }
 
 CanBusState LibraryCalls::can_bus_state(uint16_t device, uint16_t interface_)
 {
     CanBusState state;
-    throw_cli_error_on_failure("tw_get_can_bus_state", read_can_bus_state(device, interface_, state));
+    check("tw_get_can_bus_state", read_can_bus_state(device, interface_, state));
     return state;
 }
 
 void LibraryCalls::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings)
 {
-    throw_cli_error_on_failure("tw_set_can_settings", write_can_settings(device, interface_, settings));
+    check("tw_set_can_settings", write_can_settings(device, interface_, settings));
 }

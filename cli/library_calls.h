@@ -62,6 +62,14 @@ public:
     void set_modes(uint16_t device, uint16_t interface_, uint16_t word);
     void set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings);
 
+    // The library calls made so far through the reads and writes above
+    // (the detail reads, which make several, not counted).
+    uint64_t calls_made() const { return calls_made_; }
+
 private:
+    // Counts the call, and throws CliError::from_status when it failed.
+    void check(const char *library_function, Ttw_status status);
+
     std::optional<uint16_t> device_count_;
+    uint64_t calls_made_ = 0;
 };

@@ -1,18 +1,16 @@
 #include "service_sockets.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "protocol/socket_path.h"
+#include "tidewell/client_api.h"
 
 std::vector<SocketLook> service_sockets_looked_at()
 {
     std::vector<SocketLook> looks;
-    for (const std::string &path : protocol::client_socket_candidates(
-             std::getenv("PELLION_SERVICE_SOCKET"), std::getenv("XDG_RUNTIME_DIR"), ::getuid())) {
+    char path[4097];  // PATH_MAX and its NUL
+    for (uint16_t index = 0; tw_get_service_socket(index, path, sizeof path) == TW_STATUS_SUCCESS; ++index) {
         struct stat info {};
-        looks.push_back({path, ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)});
+        looks.push_back({path, ::stat(path, &info) == 0 && S_ISSOCK(info.st_mode)});
     }
     return looks;
 }

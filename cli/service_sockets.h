@@ -1,4 +1,5 @@
-// The sockets the client library looks for in this process's environment.
+// The sockets the client library looks for in this process's environment, as
+// the library says (tw_get_service_socket).
 #pragma once
 
 #include <vector>

@@ -59,8 +59,11 @@ std::string address_text(uint16_t device, const std::optional<uint16_t> &interfa
 
 std::string listing_table(const std::vector<DeviceSummary> &devices)
 {
-    if (devices.empty())
-        return "No Norvane Pellion interfaces found.\n";
+    if (devices.empty()) {
+        std::string none = kNoDevicesFoundText;
+        none.push_back('\n');
+        return none;
+    }
     std::vector<TableRow> rows{{"ADDRESS", "NAME", "SERIAL", "TYPE", "LINK", "MODE"}};
     for (const DeviceSummary &device : devices) {
         rows.push_back({address_text(device.index, std::nullopt), device.name,

@@ -2,15 +2,9 @@
 
 #include <algorithm>
 
+#include "tidewell/detail_model.h"
 
 namespace {
-
-const WatchedDevice *find_device(const WatchSnapshot &snapshot, uint64_t serial)
-{
-    const auto found = std::find_if(snapshot.begin(), snapshot.end(),
-                                    [serial](const WatchedDevice &device) { return device.serial == serial; });
-    return found == snapshot.end() ? nullptr : &*found;
-}
 
 WatchChange presence(WatchChange::Kind kind, uint64_t serial, std::optional<uint16_t> interface_,
                      const std::string &name)
@@ -36,42 +30,71 @@ void add_if_changed(std::vector<WatchChange> &changes, uint64_t serial, std::opt
     changes.push_back(std::move(change));
 }
 
-void interface_changes(std::vector<WatchChange> &changes, uint64_t serial, const WatchedInterface &before,
-                       const WatchedInterface &after)
+InterfaceDetails details_of(const InterfaceSnapshot &seen, uint16_t index)
 {
-    const uint16_t index = after.details.index;
-    // Another type at the same index is another interface.
-    if (before.details.type != after.details.type) {
-        changes.push_back(presence(WatchChange::Kind::Vanished, serial, index, before.name));
-        changes.push_back(presence(WatchChange::Kind::Appeared, serial, index, after.name));
-        return;
-    }
-    add_if_changed(changes, serial, index, after.name, "Name", before.name, after.name);
-    const std::vector<DetailRow> old_rows = interface_detail_rows(before.details);
-    const std::vector<DetailRow> new_rows = interface_detail_rows(after.details);
-    // The same type gives the same rows in the same order.
+    const Ttw_interface_status record = seen.status_record();
+    InterfaceDetails details;
+    details.index = index;
+    details.type = record.type_;
+    details.link_state = record.phy_interface.eth.link_state;
+    details.link_mode = record.phy_interface.eth.link_mode;
+    details.configured_modes = seen.configured_mode;
+    return details;
+}
+
+// The rows of show that differ; the same type gives the same rows in the same order.
+void row_changes(std::vector<WatchChange> &changes, uint64_t serial, uint16_t index, const InterfaceSnapshot &before,
+                 const InterfaceSnapshot &after)
+{
+    const std::vector<DetailRow> old_rows = interface_detail_rows(details_of(before, index));
+    const std::vector<DetailRow> new_rows = interface_detail_rows(details_of(after, index));
     for (size_t row = 0; row < new_rows.size() && row < old_rows.size(); ++row)
         add_if_changed(changes, serial, index, after.name, new_rows[row].item.toStdString(),
                        old_rows[row].data.toStdString(), new_rows[row].data.toStdString());
-    // The controller state, not its counters: those move with every error frame.
-    if (before.can_state && after.can_state)
-        add_if_changed(changes, serial, index, after.name, "Bus state",
-                       std::string(can_state_name(before.can_state->state)),
-                       std::string(can_state_name(after.can_state->state)));
 }
 
-void device_changes(std::vector<WatchChange> &changes, const WatchedDevice &before, const WatchedDevice &after)
+// One change of the model, as the lines it makes.
+void render(std::vector<WatchChange> &changes, const DeviceChange &change, const DeviceSnapshot *before,
+            const DeviceSnapshot *after, bool &rows_done)
 {
-    add_if_changed(changes, after.serial, std::nullopt, after.name, "Name", before.name, after.name);
-    const size_t common = std::min(before.interfaces.size(), after.interfaces.size());
-    for (size_t i = 0; i < common; ++i)
-        interface_changes(changes, after.serial, before.interfaces[i], after.interfaces[i]);
-    for (size_t i = common; i < after.interfaces.size(); ++i)
-        changes.push_back(presence(WatchChange::Kind::Appeared, after.serial, after.interfaces[i].details.index,
-                                   after.interfaces[i].name));
-    for (size_t i = common; i < before.interfaces.size(); ++i)
-        changes.push_back(presence(WatchChange::Kind::Vanished, after.serial, before.interfaces[i].details.index,
-                                   before.interfaces[i].name));
+    using Kind = DeviceChange::Kind;
+    const uint16_t index = change.interface_;
+    const InterfaceSnapshot *old_one = before && index < before->interfaces.size() ? &before->interfaces[index] : nullptr;
+    const InterfaceSnapshot *new_one = after && index < after->interfaces.size() ? &after->interfaces[index] : nullptr;
+    switch (change.kind) {
+    case Kind::DeviceAppeared:
+        changes.push_back(presence(WatchChange::Kind::Appeared, change.serial, std::nullopt, after->name));
+        return;
+    case Kind::DeviceVanished:
+        changes.push_back(presence(WatchChange::Kind::Vanished, change.serial, std::nullopt, before->name));
+        return;
+    case Kind::DeviceName:
+        add_if_changed(changes, change.serial, std::nullopt, after->name, "Name", before->name, after->name);
+        return;
+    case Kind::InterfaceAppeared:
+        changes.push_back(presence(WatchChange::Kind::Appeared, change.serial, index, new_one->name));
+        return;
+    case Kind::InterfaceVanished:
+        changes.push_back(presence(WatchChange::Kind::Vanished, change.serial, index, old_one->name));
+        return;
+    case Kind::InterfaceName:
+        add_if_changed(changes, change.serial, index, new_one->name, "Name", old_one->name, new_one->name);
+        return;
+    case Kind::ConfiguredMode:
+    case Kind::Link:
+        // Both show as rows: compared once.
+        if (!rows_done)
+            row_changes(changes, change.serial, index, *old_one, *new_one);
+        rows_done = true;
+        return;
+    case Kind::Can:
+        // The controller state, not its counters: those move with every error frame.
+        if (old_one->can_bus_state && new_one->can_bus_state)
+            add_if_changed(changes, change.serial, index, new_one->name, "Bus state",
+                           std::string(can_state_name(old_one->can_bus_state->state)),
+                           std::string(can_state_name(new_one->can_bus_state->state)));
+        return;
+    }
 }
 
 } // namespace
@@ -79,29 +102,22 @@ void device_changes(std::vector<WatchChange> &changes, const WatchedDevice &befo
 std::vector<WatchChange> snapshot_changes(const WatchSnapshot &before, const WatchSnapshot &after)
 {
     std::vector<WatchChange> changes;
-    for (const WatchedDevice &device : after) {
-        if (const WatchedDevice *old = find_device(before, device.serial))
-            device_changes(changes, *old, device);
-        else
-            changes.push_back(presence(WatchChange::Kind::Appeared, device.serial, std::nullopt, device.name));
-    }
-    for (const WatchedDevice &device : before) {
-        if (!find_device(after, device.serial))
-            changes.push_back(presence(WatchChange::Kind::Vanished, device.serial, std::nullopt, device.name));
+    std::optional<std::pair<uint64_t, uint16_t>> rows_of;
+    for (const DeviceChange &change : changes_between(before, after)) {
+        const std::pair<uint64_t, uint16_t> place{change.serial, change.interface_};
+        bool rows_done = rows_of == place;
+        render(changes, change, find_device(before, change.serial), find_device(after, change.serial), rows_done);
+        if (rows_done)
+            rows_of = place;
     }
     return changes;
 }
 
-WatchSnapshot watched_part(const WatchSnapshot &snapshot, uint64_t serial, std::optional<uint16_t> interface_)
+std::vector<WatchChange> watched_part(std::vector<WatchChange> changes, uint64_t serial,
+                                      std::optional<uint16_t> interface_)
 {
-    WatchSnapshot part;
-    const WatchedDevice *device = find_device(snapshot, serial);
-    if (!device)
-        return part;
-    part.push_back(*device);
-    if (interface_) {
-        std::vector<WatchedInterface> &interfaces = part.front().interfaces;
-        std::erase_if(interfaces, [&](const WatchedInterface &each) { return each.details.index != *interface_; });
-    }
-    return part;
+    std::erase_if(changes, [&](const WatchChange &change) {
+        return change.serial != serial || (interface_ && change.interface_ && *change.interface_ != *interface_);
+    });
+    return changes;
 }

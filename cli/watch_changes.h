@@ -1,9 +1,7 @@
-// What `pellionctl watch` compares: two snapshots of the devices, taken one
-// poll apart, and the changes between them. Pure: no library, no clock.
-//
-// Devices are matched by serial number (indices move when a device comes or
-// goes), interfaces by their index within the device. An interface's fields
-// are the rows of `show DEVICE/INTERFACE`, so watch and show read alike.
+// What `pellionctl watch` prints between two snapshots of the devices: the
+// changes the one change model finds (tidewell/device_snapshot.h), each
+// rendered as the rows of `show DEVICE/INTERFACE` that differ, so watch and
+// show read alike. Pure: no library, no clock.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tidewell/can_bus_state.h"
-#include "tidewell/detail_model.h"
+#include "tidewell/device_snapshot.h"
 
-struct WatchedInterface {
-    std::string name;
-    InterfaceDetails details; // details.index is the interface's index
-    std::optional<CanBusState> can_state{}; // CAN interfaces whose bus state could be read
-};
-
-struct WatchedDevice {
-    uint64_t serial = 0;
-    std::string name;
-    std::vector<WatchedInterface> interfaces;
-};
-
-using WatchSnapshot = std::vector<WatchedDevice>;
+// Every device in the order of one scan: position d is device index d.
+using WatchSnapshot = DevicesSnapshot;
 
 struct WatchChange {
     enum class Kind { Appeared, Vanished, Changed };
@@ -39,10 +25,12 @@ struct WatchChange {
     std::string after;
 };
 
-// In the order of `after`'s devices and interfaces; vanished ones follow the
-// device they belonged to, vanished devices come last.
+// In the order of changes_between: `after`'s devices and interfaces; vanished
+// interfaces follow the device they belonged to, vanished devices come last.
+// Of a CAN interface's bus state only the state counts, not its counters.
 std::vector<WatchChange> snapshot_changes(const WatchSnapshot &before, const WatchSnapshot &after);
 
-// Only the device with `serial`, and of it only `interface_` when given.
-WatchSnapshot watched_part(const WatchSnapshot &snapshot, uint64_t serial,
-                           std::optional<uint16_t> interface_);
+// Only the changes of the device with `serial`, and of it only those of the
+// device itself and of `interface_` when given.
+std::vector<WatchChange> watched_part(std::vector<WatchChange> changes, uint64_t serial,
+                                      std::optional<uint16_t> interface_);

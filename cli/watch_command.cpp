@@ -2,15 +2,16 @@
 
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <optional>
-#include <set>
+#include <vector>
 
 #include "change_events.h"
 #include "cli_error.h"
 #include "library_calls.h"
 #include "watch_changes.h"
+#include "watch_follow.h"
 #include "watch_lines.h"
-#include "watch_poll.h"
 
 namespace {
 
@@ -56,41 +57,20 @@ class Watcher {
 public:
     Watcher(const WatchOptions &options, std::ostream &out) : options_(options), out_(out) {}
 
-    // Reads the devices through `calls` and prints what changed since the
+    // Reads every device through `calls` and prints what changed since the
     // last look; false when the service could not be reached.
     bool look(LibraryCalls &calls)
     {
-        WatchSnapshot snapshot;
-        try {
-            if (options_.address && !target_)
-                target_ = resolve_target(calls, *options_.address);
-            snapshot = read_snapshot(calls);
-        } catch (const CliError &error) {
-            if (error.code() != ExitCode::Unreachable) {
-                // A device that went between the scan and a read: the next
-                // look sees the new state. An address that matches nothing
-                // ends the watch.
-                if (!target_ && options_.address)
-                    throw;
-                return true;
-            }
-            lost(error.what());
-            return false;
-        }
-        if (target_)
-            snapshot = watched_part(snapshot, target_->serial, target_->interface_);
-        if (!reachable_) {
-            print_service(true, {});
-            reachable_ = true;
-        }
-        if (last_) {
-            const std::string time = watch_timestamp(std::chrono::system_clock::now());
-            for (const WatchChange &change : snapshot_changes(*last_, snapshot))
-                out_ << (options_.json ? change_json_line(time, change) : change_text_line(time, change)) << '\n';
-            out_.flush();
-        }
-        last_ = std::move(snapshot);
-        return true;
+        return read(calls, [&] { return devices_.read_all(calls); });
+    }
+
+    // Reads what the pushed events name and prints what changed; false when
+    // the service could not be reached.
+    bool follow(LibraryCalls &calls, const std::vector<Ttw_change> &events)
+    {
+        return read(calls, [&] {
+            return devices_.follow(calls, events, target_ ? std::optional(target_->serial) : std::nullopt);
+        });
     }
 
     // One look in a library session of its own; false when unreachable.
@@ -115,15 +95,41 @@ public:
         reachable_ = false;
     }
 
-    // Whether changes of the device with this serial number can matter.
-    bool concerns(const std::set<uint64_t> &serials) const
-    {
-        return !target_ || serials.count(target_->serial) != 0;
-    }
-
-    bool started() const { return last_.has_value(); }
+    bool started() const { return devices_.started(); }
 
 private:
+    bool read(LibraryCalls &calls, const std::function<std::vector<WatchChange>()> &reads)
+    {
+        std::vector<WatchChange> changes;
+        try {
+            if (options_.address && !target_)
+                target_ = resolve_target(calls, *options_.address);
+            changes = reads();
+        } catch (const CliError &error) {
+            if (error.code() != ExitCode::Unreachable) {
+                // A device that went between the scan and a read: the next
+                // look sees the new state. An address that matches nothing
+                // ends the watch.
+                if (!target_ && options_.address)
+                    throw;
+                return true;
+            }
+            lost(error.what());
+            return false;
+        }
+        if (target_)
+            changes = watched_part(std::move(changes), target_->serial, target_->interface_);
+        if (!reachable_) {
+            print_service(true, {});
+            reachable_ = true;
+        }
+        const std::string time = watch_timestamp(std::chrono::system_clock::now());
+        for (const WatchChange &change : changes)
+            out_ << (options_.json ? change_json_line(time, change) : change_text_line(time, change)) << '\n';
+        out_.flush();
+        return true;
+    }
+
     void print_service(bool reachable, const std::string &reason)
     {
         const std::string time = watch_timestamp(std::chrono::system_clock::now());
@@ -136,7 +142,7 @@ private:
     const WatchOptions &options_;
     std::ostream &out_;
     std::optional<WatchTarget> target_;
-    std::optional<WatchSnapshot> last_;
+    FollowedDevices devices_;
     bool reachable_ = true;
 };
 
@@ -200,10 +206,7 @@ void run_watch(const WatchOptions &options, std::ostream &out, std::ostream &err
                 const ChangeEvents::Wait outcome = events.wait(interrupted);
                 if (outcome != ChangeEvents::Wait::changes)
                     break;
-                if (!watcher.concerns(events.changed_serials()))
-                    continue;
-                calls->forget_scan();
-                if (!watcher.look(*calls) || !out)
+                if (!watcher.follow(*calls, events.changes()) || !out)
                     break;
             }
         } else if (subscribed != TW_STATUS_SUCCESS && calls) {

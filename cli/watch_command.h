@@ -1,6 +1,7 @@
 // `pellionctl watch`: prints one line per change until SIGINT or SIGTERM
-// (exit 0). The service pushes its changes; on each, the watch reads the
-// devices through the library and prints what differs. A service too old to
+// (exit 0). The service pushes its changes; on each, the watch reads again
+// what the change names (a device's name, an interface, a device's
+// interfaces; everything when devices came or went) and prints what differs. A service too old to
 // push (protocol 1) is polled every interval instead. A service that goes
 // away is one line, and the watch tries it again every interval; when it is
 // back, one line, then what changed meanwhile.

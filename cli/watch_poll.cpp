@@ -19,21 +19,39 @@ std::optional<CanBusState> can_state_if_known(LibraryCalls &calls, uint16_t devi
     }
 }
 
+void read_interfaces(LibraryCalls &calls, uint16_t device, DeviceSnapshot &into)
+{
+    const uint16_t interfaces = calls.interface_count(device);
+    for (uint16_t interface_ = 0; interface_ < interfaces; ++interface_)
+        into.interfaces.push_back(read_interface(calls, device, interface_));
+}
+
 } // namespace
+
+InterfaceSnapshot read_interface(LibraryCalls &calls, uint16_t device, uint16_t interface_)
+{
+    InterfaceSnapshot port;
+    port.name = calls.interface_name(device, interface_);
+    port.set_status_record(calls.interface_status(device, interface_));
+    port.configured_mode = calls.configured_modes(device, interface_);
+    if (is_can_type(port.type()))
+        port.can_bus_state = can_state_if_known(calls, device, interface_);
+    return port;
+}
+
+DeviceSnapshot read_device(LibraryCalls &calls, uint16_t device)
+{
+    DeviceSnapshot snapshot{calls.serial_number(device), calls.device_name(device), {}};
+    read_interfaces(calls, device, snapshot);
+    return snapshot;
+}
 
 WatchSnapshot read_snapshot(LibraryCalls &calls)
 {
     WatchSnapshot snapshot;
     for (const DeviceSummary &device : calls.listing(false)) {
-        WatchedDevice watched{device.serial, device.name, {}};
-        const uint16_t interfaces = calls.interface_count(device.index);
-        for (uint16_t interface_ = 0; interface_ < interfaces; ++interface_) {
-            WatchedInterface port{calls.interface_name(device.index, interface_),
-                                  calls.interface_details(device.index, interface_), std::nullopt};
-            if (is_can_type(port.details.type))
-                port.can_state = can_state_if_known(calls, device.index, interface_);
-            watched.interfaces.push_back(std::move(port));
-        }
+        DeviceSnapshot watched{device.serial, device.name, {}};
+        read_interfaces(calls, device.index, watched);
         snapshot.push_back(std::move(watched));
     }
     return snapshot;

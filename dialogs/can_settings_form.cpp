@@ -14,6 +14,7 @@
 #include "modal_result.h"
 #include "tidewell/can_texts.h"
 #include "tidewell/code_texts.h"
+#include "tidewell/interface_types.h"
 
 namespace {
 
@@ -43,11 +44,13 @@ std::string edit_text(const LabelledEdit *edit)
     return edit->text().toStdString();
 }
 
-QString call_failure(const char *what, Ttw_status status)
+// "Writing the settings failed: TW_STATUS_... (13): why", the reason when there is one.
+QString call_failure(const char *what, const Outcome &outcome)
 {
-    return QStringLiteral("%1 failed: %2 (%3)")
-        .arg(QLatin1String(what), tw_status_type_to_str(status))
-        .arg(status);
+    const QString failure = QStringLiteral("%1 failed: %2 (%3)")
+                                .arg(QLatin1String(what), tw_status_type_to_str(outcome.status))
+                                .arg(outcome.status);
+    return outcome.reason.empty() ? failure : failure + QStringLiteral(": ") + text_of(outcome.reason);
 }
 
 } // namespace
@@ -203,7 +206,7 @@ void TCanSettingsFrm::fillEdits(const CanSettings &from)
 
 bool TCanSettingsFrm::hasDataPhase() const
 {
-    return interfaceType == TW_INTERFACE_CAN_FD || interfaceType == TW_INTERFACE_CAN_XL;
+    return has_data_phase(interfaceType);
 }
 
 void TCanSettingsFrm::FormCloseQuery(bool &CanClose)
@@ -253,10 +256,10 @@ void TCanSettingsFrm::FormCloseQuery(bool &CanClose)
         wanted.data_bitrate = *dataBitrate;
         wanted.data_sample_point = *dataSamplePoint;
     }
-    const Ttw_status status = write ? write(wanted) : Ttw_status(TW_STATUS_SUCCESS);
-    if (status != TW_STATUS_SUCCESS) {
+    const Outcome outcome = write ? write(wanted) : Outcome{};
+    if (outcome.failed()) {
         CanClose = false;
-        StatusText->setText(call_failure("Writing the settings", status));
+        StatusText->setText(call_failure("Writing the settings", outcome));
         return;
     }
     settings = wanted;

@@ -3,7 +3,7 @@
 // edits for new settings. OK reads the edits (a malformed one is named in an
 // error message and nothing is written), hands the settings to the writer
 // and closes once it succeeds; a refusal is shown in the dialog, which stays
-// open. The dialog never calls the library: the command gives it a reader and
+// open, its status followed by the service's reason. The dialog never calls the library: the command gives it a reader and
 // a writer that do, and that write the console lines.
 //
 // Use: create it owned by the main window, set deviceName, interfaceName,
@@ -18,6 +18,7 @@
 
 #include "tidewell/can_bus_state.h"
 #include "tidewell/can_settings.h"
+#include "tidewell/outcome.h"
 #include "tidewell/types.h"
 #include "modal_form.h"
 
@@ -67,7 +68,7 @@ public:
     QString interfaceName;                               // in
     Ttw_interface_type interfaceType = TW_INTERFACE_CAN;  // in: decides the data-phase edits
     std::function<CanReading()> read;                    // in: reads the interface
-    std::function<Ttw_status(const CanSettings &)> write;  // in: writes; 0 closes the dialog
+    std::function<Outcome(const CanSettings &)> write;  // in: writes; success closes the dialog
     CanSettings settings;                                // out: what OK wrote
 
 private:

@@ -143,7 +143,7 @@ int main(int argc, char **argv)
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);
     if (host)
-        server.follow_outside_changes(host->notification_fd(), [&] { host->take_kernel_news(); });
+        server.follow_outside_changes(host->notification_fd(), [&] { return host->take_kernel_news(); });
     server.on_hangup = [&] { reload_config(options.config_path, commits.served_state(), backend, server, host ? &*host : nullptr); };
     server.run();
     log_event("stopped");

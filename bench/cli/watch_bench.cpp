@@ -5,7 +5,9 @@
 // the watch do it: a library session of its own (connect and
 // handshake), a scan, every device's name, serial number and interface count,
 // every interface's name, status and configured modes. Beside it, one library
-// round trip on the same connection, the unit the poll is made of.
+// round trip on the same connection, the unit the poll is made of. And the
+// library calls one pushed event costs the watch on the 256 x 16 bench set,
+// reading everything again or only what the event names.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,9 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_config.h"
+#include "bench_world.h"
+#include "change_events.h"
 #include "library_calls.h"
 #include "service_process.h"
 #include "tidewell/client_api.h"
+#include "watch_follow.h"
 #include "watch_poll.h"
 
 namespace {
@@ -138,12 +145,58 @@ void BM_WatchPoll_DemoSet(benchmark::State &state)
         LibraryCalls calls;
         const WatchSnapshot snapshot = read_snapshot(calls);
         interfaces = 0;
-        for (const WatchedDevice &device : snapshot)
+        for (const DeviceSnapshot &device : snapshot)
             interfaces += device.interfaces.size();
     }
     state.counters["interfaces"] = static_cast<double>(interfaces);
 }
 BENCHMARK(BM_WatchPoll_DemoSet)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A pushed event on the 256 x 16 bench set, as the watch takes it: another
+// client renames an interface, the event arrives, the watch reads. Argument 0:
+// everything read again per event, as the watch did before it followed
+// events; 1: only what the event names. Counters: library calls per event,
+// and those of one full read.
+void BM_WatchEvent_Bench256x16(benchmark::State &state)
+{
+    const bool follow = state.range(0) == 1;
+    const std::string demo_socket = ::getenv("PELLION_SERVICE_SOCKET");
+    ServiceProcess big(PELLION_SERVICE_BINARY, folder / "bench256x16",
+                       bench_config(kBenchDevices, kBenchInterfaces));
+    ::setenv("PELLION_SERVICE_SOCKET", big.socket_path().c_str(), 1);
+    {
+        LibraryCalls calls;
+        FollowedDevices devices;
+        devices.read_all(calls);
+        const uint64_t full_read = calls.calls_made();
+        ChangeEvents events;
+        if (events.subscribe() != TW_STATUS_SUCCESS) {
+            state.SkipWithError("cannot subscribe");
+        } else {
+            volatile std::sig_atomic_t never = 0;
+            uint64_t event_calls = 0;
+            int round = 0;
+            for (auto _ : state) {
+                calls.set_interface_name(128, 1, "Renamed " + std::to_string(round++ % 2));
+                if (events.wait(never) != ChangeEvents::Wait::changes) {
+                    state.SkipWithError("the subscription ended");
+                    break;
+                }
+                const uint64_t before = calls.calls_made();
+                if (follow)
+                    devices.follow(calls, events.changes());
+                else
+                    devices.read_all(calls);
+                event_calls += calls.calls_made() - before;
+            }
+            state.counters["calls_per_event"] =
+                static_cast<double>(event_calls) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+            state.counters["full_read_calls"] = static_cast<double>(full_read);
+        }
+    }
+    ::setenv("PELLION_SERVICE_SOCKET", demo_socket.c_str(), 1);
+}
+BENCHMARK(BM_WatchEvent_Bench256x16)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void BM_Library_GetSerialNumber(benchmark::State &state)
 {

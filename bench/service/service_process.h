@@ -18,6 +18,7 @@ public:
     ServiceProcess &operator=(const ServiceProcess &) = delete;
 
     const std::filesystem::path &socket_path() const { return socket_path_; }
+    pid_t pid() const { return pid_; }
 
 private:
     std::filesystem::path socket_path_;

@@ -1,11 +1,16 @@
-// The exported functions (the 17 and the CAN calls): argument checks, one
+// The exported functions (the 17 and those of protocol 2): argument checks, one
 // request each, and the result copied out. No exception crosses the C boundary.
 #include "tidewell/client_api.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "change_subscription.h"
+#include "protocol/socket_path.h"
 #include "refusal_reason.h"
 #include "service_connection.h"
 
@@ -105,12 +110,28 @@ Ttw_status call_set_name(Request req, const char *name)
     });
 }
 
+// The size of each record's first version, as a caller built against it
+// sets struct_size. Fixed numbers, not sizeof: when a record grows, callers
+// built before still hold every field the library needs from them.
+template <typename Record>
+constexpr uint32_t kFirstVersionSize = 0;
+template <>
+constexpr uint32_t kFirstVersionSize<Ttw_can_settings> = 24;
+template <>
+constexpr uint32_t kFirstVersionSize<Ttw_can_bus_state> = 12;
+template <>
+constexpr uint32_t kFirstVersionSize<Ttw_change> = 16;
+static_assert(sizeof(Ttw_can_settings) >= kFirstVersionSize<Ttw_can_settings> &&
+              sizeof(Ttw_can_bus_state) >= kFirstVersionSize<Ttw_can_bus_state> &&
+              sizeof(Ttw_change) >= kFirstVersionSize<Ttw_change>);
+
 // A caller's record is usable when it holds at least the fields of the first
 // version of the record; a newer, longer one is filled as far as this library knows.
 template <typename Record>
 bool record_fits(const Record *record)
 {
-    return record && record->struct_size >= sizeof(Record);
+    static_assert(kFirstVersionSize<Record> != 0, "every record names its first version's size");
+    return record && record->struct_size >= kFirstVersionSize<Record>;
 }
 
 } // namespace
@@ -290,7 +311,7 @@ Ttw_status tw_subscribe_changes(int *fd)
 Ttw_status tw_read_change(Ttw_change *change, uint32_t timeout_ms)
 {
     return guarded([&]() -> Ttw_status {
-        if (!change || change->struct_size < sizeof(Ttw_change))
+        if (!record_fits(change))
             return TW_STATUS_INVALID_ARGUMENT;
         return change_subscription().read(*change, std::chrono::milliseconds(timeout_ms));
     });
@@ -299,6 +320,16 @@ Ttw_status tw_read_change(Ttw_change *change, uint32_t timeout_ms)
 void tw_unsubscribe_changes(void)
 {
     change_subscription().unsubscribe();
+}
+
+Ttw_status tw_get_service_socket(uint16_t index, char *buffer, uint64_t buffer_size)
+{
+    // Not through guarded(): it reads only the environment, initialised or not.
+    const std::vector<std::string> candidates = protocol::client_socket_candidates(
+        std::getenv("PELLION_SERVICE_SOCKET"), std::getenv("XDG_RUNTIME_DIR"), ::getuid());
+    if (!buffer || index >= candidates.size())
+        return TW_STATUS_INVALID_ARGUMENT;
+    return copy_text(candidates[index], buffer, buffer_size);
 }
 
 Ttw_status tw_take_snapshot(void)

@@ -167,7 +167,7 @@ Ttw_status ServiceConnection::take_snapshot()
     if (channel_.service_version() < protocol::kSnapshotVersion)
         return TW_STATUS_NOT_IMPLEMENTED;  // served per item, as before
     protocol::Request request;
-    request.op = protocol::Operation::get_snapshot;
+    request.op = protocol::Operation::take_snapshot;
     status = channel_.send(request, deadline);
     std::vector<uint8_t> bytes;
     for (bool more = true; status == TW_STATUS_SUCCESS && more;) {

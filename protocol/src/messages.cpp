@@ -9,7 +9,8 @@
 namespace protocol {
 namespace {
 
-void write_can_settings(ByteWriter &out, const CanSettings &settings)
+// The 16-byte CAN settings record on the wire.
+void put_can_settings_record(ByteWriter &out, const CanSettings &settings)
 {
     out.write_u32(settings.bitrate);
     out.write_u16(settings.sample_point);
@@ -18,13 +19,13 @@ void write_can_settings(ByteWriter &out, const CanSettings &settings)
     out.write_u32(settings.restart_ms);
 }
 
-bool read_can_settings(ByteReader &in, CanSettings &settings)
+bool take_can_settings_record(ByteReader &in, CanSettings &settings)
 {
     return in.read_u32(settings.bitrate) && in.read_u16(settings.sample_point) && in.read_u32(settings.data_bitrate) &&
            in.read_u16(settings.data_sample_point) && in.read_u32(settings.restart_ms);
 }
 
-bool read_can_bus_state(ByteReader &in, CanBusState &state)
+bool take_can_bus_state_record(ByteReader &in, CanBusState &state)
 {
     return in.read_u8(state.state) && in.read_u16(state.tx_errors) && in.read_u16(state.rx_errors);
 }
@@ -58,7 +59,7 @@ void encode_body(ByteWriter &out, const Request &request)
     if (fields & field_text)
         out.write_text(request.text);
     if (fields & field_can_settings)
-        write_can_settings(out, request.can);
+        put_can_settings_record(out, request.can);
 }
 
 void encode_body(ByteWriter &out, const Reply &reply)
@@ -77,7 +78,7 @@ void encode_body(ByteWriter &out, const Reply &reply)
     case ResultKind::u64: out.write_u64(reply.value64); break;
     case ResultKind::text: out.write_text(reply.text); break;
     case ResultKind::interface_status: out.write_bytes(reply.interface_status); break;
-    case ResultKind::can_settings: write_can_settings(out, reply.can_settings); break;
+    case ResultKind::can_settings: put_can_settings_record(out, reply.can_settings); break;
     case ResultKind::can_bus_state:
         out.write_u8(reply.can_bus_state.state);
         out.write_u16(reply.can_bus_state.tx_errors);
@@ -142,7 +143,7 @@ std::optional<Message> decode_request(ByteReader &in)
         return std::nullopt;
     if ((fields & field_text) && !in.read_text(request.text, kMaxTextSize))
         return std::nullopt;
-    if ((fields & field_can_settings) && !read_can_settings(in, request.can))
+    if ((fields & field_can_settings) && !take_can_settings_record(in, request.can))
         return std::nullopt;
     return request;
 }
@@ -179,8 +180,8 @@ std::optional<Message> decode_reply(ByteReader &in)
             std::copy(record.begin(), record.end(), reply.interface_status.begin());
         break;
     }
-    case ResultKind::can_settings: ok = read_can_settings(in, reply.can_settings); break;
-    case ResultKind::can_bus_state: ok = read_can_bus_state(in, reply.can_bus_state); break;
+    case ResultKind::can_settings: ok = take_can_settings_record(in, reply.can_settings); break;
+    case ResultKind::can_bus_state: ok = take_can_bus_state_record(in, reply.can_bus_state); break;
     case ResultKind::chunk: {
         uint8_t more = 0;
         uint16_t size = 0;

@@ -79,7 +79,7 @@ std::optional<std::vector<SnapshotItem>> decode_snapshot(std::span<const uint8_t
         item.request.op = static_cast<Operation>(op);
         auto message = decode_message(payload);
         const auto *reply = message ? std::get_if<Reply>(&*message) : nullptr;
-        if (!reply || reply->op != item.request.op || reply->op == Operation::get_snapshot)
+        if (!reply || reply->op != item.request.op || reply->op == Operation::take_snapshot)
             return std::nullopt;
         item.reply = *reply;
         items.push_back(std::move(item));
@@ -96,7 +96,7 @@ std::vector<Reply> snapshot_replies(const std::vector<uint8_t> &bytes)
     do {
         const size_t size = std::min(kMaxChunkSize, bytes.size() - offset);
         Reply reply;
-        reply.op = Operation::get_snapshot;
+        reply.op = Operation::take_snapshot;
         reply.chunk.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                            bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
         offset += size;

@@ -37,7 +37,7 @@ OptionsResult parse_service_options(int argc, char **argv)
                    "else /tmp/pellion-<uid>/service.sock)");
     app.add_option("--config", options.config_path, "TOML file describing the devices (default: the embedded demo set)");
     app.add_option("--state", options.state_path,
-                   "State file for names and link modes (default: $XDG_STATE_HOME/pellion/state.toml, else "
+                   "State file for names, link modes and CAN settings (default: $XDG_STATE_HOME/pellion/state.toml, else "
                    "~/.local/state/pellion/state.toml)");
     app.add_option("--min-client-protocol", options.min_client_protocol, "Lowest client protocol version accepted")
         ->check(CLI::Range(1, 65535));

@@ -1,5 +1,6 @@
-// Simulated devices from the configuration. Names and modes set through the
-// library change here at once; the write path makes them durable.
+// Simulated devices from the configuration: the device core's hooks over them.
+// Names, modes and CAN settings set through the library change here at once;
+// the write path makes them durable.
 #pragma once
 
 #include <chrono>
@@ -19,28 +20,25 @@ public:
     // devices may have appeared or vanished; the next scan numbers them anew.
     void replace_devices(DeviceSet devices);
 
-    Ttw_status scan_for_devices(uint16_t &count) override;
-    Ttw_status num_interfaces(uint16_t device, uint16_t &count) override;
-    Ttw_status device_name(uint16_t device, std::string &name) override;
-    Ttw_status interface_name(uint16_t device, uint16_t interface_, std::string &name) override;
-    Ttw_status firmware_version(uint16_t device, std::string &version) override;
-    Ttw_status set_device_name(uint16_t device, const std::string &name, AppliedChange &applied) override;
-    Ttw_status set_interface_name(uint16_t device, uint16_t interface_, const std::string &name,
-                                  AppliedChange &applied) override;
-    Ttw_status serial_number(uint16_t device, uint64_t &serial) override;
-    Ttw_status firmware_ean(uint16_t device, uint64_t &ean) override;
-    Ttw_status hardware_ean(uint16_t device, uint64_t &ean) override;
-    Ttw_status interface_status(uint16_t device, uint16_t interface_, Ttw_interface_status &status) override;
-    Ttw_status eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t &mode) override;
-    Ttw_status set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode,
-                                      AppliedChange &applied) override;
-    Ttw_status can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
-    Ttw_status set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
-                                AppliedChange &applied) override;
-    Ttw_status can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
-    Ttw_status identify_device(uint16_t device) override;
-    Ttw_status identify_interface(uint16_t device, uint16_t interface_) override;
     void restore(const StateChange &change) override;
+
+protected:
+    uint16_t count_devices() override;
+    Outcome device_facts(uint16_t device, DeviceFacts &facts) override;
+    Outcome port_facts(uint16_t device, uint16_t interface_, PortFacts &facts) override;
+    Outcome read_interface_name(uint16_t device, uint16_t interface_, std::string &shown, std::string &undo) override;
+    Outcome read_interface_status(uint16_t device, uint16_t interface_, const PortFacts &port,
+                                  Ttw_interface_status &status) override;
+    Outcome read_mode_word(uint16_t device, uint16_t interface_, uint16_t &mode) override;
+    Outcome read_can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
+    Outcome read_can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
+    // Every port runs whatever its type's rule allows.
+    Outcome admit(uint16_t, AppliedChange &) override { return {}; }
+    // The devices are this memory: they take a change at once.
+    Durability durability(StateChange::Field) const override { return Durability::device_first; }
+    Outcome carry_out(AppliedChange &applied) override;
+    // Nothing to blink: the core logs the time.
+    Outcome identify(uint16_t, std::optional<uint16_t>, const std::string &) override { return {}; }
 
 private:
     // A CAN bus as last seen: its members' settings and when they last changed.
@@ -48,8 +46,6 @@ private:
         std::vector<CanSettings> settings;
         std::chrono::steady_clock::time_point since;
     };
-    // A CAN interface, or the precise status for one that is not.
-    Ttw_status find_can(uint16_t device, uint16_t interface_, SimInterface *&found);
     // Starts the clock of every bus whose members are new or changed.
     void note_can_buses();
     // The bus state of the CAN interface `port` of device `device`.
@@ -57,24 +53,13 @@ private:
     // Logs a CAN interface's bus state when it differs from the one last logged.
     void log_bus_state(size_t device, size_t interface_, const CanBusState &state);
 
-    // Looks up a device, or an interface of a device: 0 or the precise status.
-    Ttw_status find(uint16_t device, SimDevice *&found);
-    Ttw_status find(uint16_t device, uint16_t interface_, SimInterface *&found);
-    // Copies one field of a device out.
-    template <typename Value>
-    Ttw_status read_device(uint16_t device, Value SimDevice::*field, Value &value)
-    {
-        SimDevice *found = nullptr;
-        if (const Ttw_status status = find(device, found))
-            return status;
-        value = found->*field;
-        return TW_STATUS_SUCCESS;
-    }
+    // The interface as port_facts found it.
+    SimInterface &port(uint16_t device, uint16_t interface_) { return devices_[device].interfaces[interface_]; }
     // The device with `serial`, or nullptr when it is gone.
     SimDevice *by_serial(uint64_t serial);
 
     // Logs where the link of an interface now stands, from both ends.
-    void log_link(uint16_t device, uint16_t interface_);
+    void log_link(size_t device, size_t interface_);
 
     DeviceSet devices_;
     std::map<std::string, CanBusHistory> can_buses_;  // by bus name

@@ -1,58 +1,44 @@
 #include "server/change_feed.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "tidewell/interface_types.h"
 
 namespace {
 
-const SeenDevice *find_serial(const Sighting &sighting, uint64_t serial)
-{
-    const auto found = std::find_if(sighting.begin(), sighting.end(),
-                                    [serial](const SeenDevice &device) { return device.serial == serial; });
-    return found == sighting.end() ? nullptr : &*found;
-}
+// Outside news is read at most this often: a flapping interface costs one
+// look per gap, not one per notification.
+constexpr std::chrono::milliseconds kNewsGap{20};
 
-void device_changes(const SeenDevice &before, const SeenDevice &after, std::vector<protocol::Event> &events)
+// How often a state that moves by itself is looked at: well within the
+// 100 ms in which a watch shows a change.
+constexpr std::chrono::milliseconds kSettlingLook{50};
+
+InterfaceSnapshot read_interface(DeviceBackend &devices, uint16_t device, uint16_t interface_)
 {
-    const auto add = [&](Ttw_change_kind kind, uint16_t interface_) {
-        events.push_back(protocol::Event{kind, after.serial, interface_});
-    };
-    if (before.name != after.name)
-        add(TW_CHANGE_DEVICE_NAME, TW_NO_INTERFACE);
-    const size_t common = std::min(before.interfaces.size(), after.interfaces.size());
-    bool interfaces_changed = before.interfaces.size() != after.interfaces.size();
-    for (size_t i = 0; i < common; ++i) {
-        const SeenInterface &old_one = before.interfaces[i];
-        const SeenInterface &new_one = after.interfaces[i];
-        const auto index = static_cast<uint16_t>(i);
-        // Byte 0 of the status record is the type: another type is another interface.
-        if (old_one.status[0] != new_one.status[0]) {
-            interfaces_changed = true;
-            continue;
-        }
-        if (old_one.name != new_one.name)
-            add(TW_CHANGE_INTERFACE_NAME, index);
-        if (old_one.configured_mode != new_one.configured_mode)
-            add(TW_CHANGE_CONFIGURED_MODE, index);
-        if (old_one.status != new_one.status)
-            add(TW_CHANGE_LINK, index);
-        if (old_one.can_settings != new_one.can_settings || old_one.can_bus_state != new_one.can_bus_state)
-            add(TW_CHANGE_CAN, index);
+    InterfaceSnapshot seen;
+    Ttw_interface_status status{};
+    devices.interface_name(device, interface_, seen.name);
+    if (devices.interface_status(device, interface_, status) == TW_STATUS_SUCCESS)
+        seen.set_status_record(status);
+    devices.eth_interface_mode(device, interface_, seen.configured_mode);
+    if (is_can_type(status.type_)) {
+        CanSettings settings;
+        CanBusState bus;
+        if (devices.can_settings(device, interface_, settings) == TW_STATUS_SUCCESS)
+            seen.can_settings = settings;
+        if (devices.can_bus_state(device, interface_, bus) == TW_STATUS_SUCCESS)
+            seen.can_bus_state = bus;
     }
-    if (interfaces_changed)
-        add(TW_CHANGE_INTERFACES, TW_NO_INTERFACE);
+    return seen;
 }
 
-// Appends every device of one backend.
-void look_at(DeviceBackend &devices, Sighting &sighting)
+// Appends every device of one backend, and where each was read.
+void read_backend(DeviceBackend &devices, DevicesSnapshot &sighting, std::vector<DevicePlace> *places)
 {
     uint16_t count = 0;
     if (devices.scan_for_devices(count) != TW_STATUS_SUCCESS)
         return;
     for (uint16_t d = 0; d < count; ++d) {
-        SeenDevice device;
+        DeviceSnapshot device;
         uint16_t interfaces = 0;
         // A device that cannot be read is left out, as if gone; it comes back
         // as appeared once it answers again.
@@ -60,59 +46,15 @@ void look_at(DeviceBackend &devices, Sighting &sighting)
             devices.num_interfaces(d, interfaces) != TW_STATUS_SUCCESS)
             continue;
         devices.device_name(d, device.name);
-        for (uint16_t i = 0; i < interfaces; ++i) {
-            SeenInterface seen;
-            Ttw_interface_status status{};
-            devices.interface_name(d, i, seen.name);
-            if (devices.interface_status(d, i, status) == TW_STATUS_SUCCESS)
-                std::memcpy(seen.status.data(), &status, sizeof status);
-            devices.eth_interface_mode(d, i, seen.configured_mode);
-            if (is_can_type(status.type_)) {
-                CanSettings settings;
-                CanBusState bus;
-                if (devices.can_settings(d, i, settings) == TW_STATUS_SUCCESS)
-                    seen.can_settings = settings;
-                if (devices.can_bus_state(d, i, bus) == TW_STATUS_SUCCESS)
-                    seen.can_bus_state = bus;
-            }
-            device.interfaces.push_back(std::move(seen));
-        }
+        for (uint16_t i = 0; i < interfaces; ++i)
+            device.interfaces.push_back(read_interface(devices, d, i));
         sighting.push_back(std::move(device));
+        if (places)
+            places->push_back({&devices, d});
     }
 }
 
-} // namespace
-
-Sighting look_at(const DeviceBackends &backends)
-{
-    Sighting sighting;
-    for (DeviceBackend *devices : backends)
-        look_at(*devices, sighting);
-    return sighting;
-}
-
-std::vector<protocol::Event> changes_between(const Sighting &before, const Sighting &after)
-{
-    std::vector<protocol::Event> events;
-    for (const SeenDevice &device : after) {
-        if (const SeenDevice *old_one = find_serial(before, device.serial))
-            device_changes(*old_one, device, events);
-        else
-            events.push_back(protocol::Event{TW_CHANGE_DEVICE_APPEARED, device.serial, TW_NO_INTERFACE});
-    }
-    for (const SeenDevice &device : before)
-        if (!find_serial(after, device.serial))
-            events.push_back(protocol::Event{TW_CHANGE_DEVICE_VANISHED, device.serial, TW_NO_INTERFACE});
-    return events;
-}
-
-namespace {
-
-// How often a state that moves by itself is looked at: well within the
-// 100 ms in which a watch shows a change.
-constexpr std::chrono::milliseconds kSettlingLook{50};
-
-bool moves_by_itself(const SeenInterface &seen)
+bool moves_by_itself(const InterfaceSnapshot &seen)
 {
     if (!seen.can_bus_state)
         return false;
@@ -124,30 +66,162 @@ bool moves_by_itself(const SeenInterface &seen)
     }
 }
 
-} // namespace
-
-void ChangeFeed::start(const DeviceBackends &devices)
+std::optional<Ttw_change_kind> event_kind(DeviceChange::Kind kind)
 {
-    last_ = look_at(devices);
-    looked_at_ = std::chrono::steady_clock::now();
-}
-
-std::optional<std::chrono::steady_clock::time_point> ChangeFeed::next_look() const
-{
-    if (!last_)
-        return std::nullopt;
-    for (const SeenDevice &device : *last_)
-        for (const SeenInterface &seen : device.interfaces)
-            if (moves_by_itself(seen))
-                return looked_at_ + kSettlingLook;
+    using Kind = DeviceChange::Kind;
+    switch (kind) {
+    case Kind::DeviceAppeared: return TW_CHANGE_DEVICE_APPEARED;
+    case Kind::DeviceVanished: return TW_CHANGE_DEVICE_VANISHED;
+    case Kind::DeviceName: return TW_CHANGE_DEVICE_NAME;
+    case Kind::InterfaceName: return TW_CHANGE_INTERFACE_NAME;
+    case Kind::ConfiguredMode: return TW_CHANGE_CONFIGURED_MODE;
+    case Kind::Link: return TW_CHANGE_LINK;
+    case Kind::Can: return TW_CHANGE_CAN;
+    case Kind::InterfaceAppeared:
+    case Kind::InterfaceVanished: return std::nullopt;  // one TW_CHANGE_INTERFACES for the device
+    }
     return std::nullopt;
 }
 
-std::vector<protocol::Event> ChangeFeed::update(const DeviceBackends &devices)
+// The changes come grouped by device (changes_between's order).
+std::vector<protocol::Event> events_of(const std::vector<DeviceChange> &changes)
 {
-    looked_at_ = std::chrono::steady_clock::now();
-    Sighting now = look_at(devices);
-    std::vector<protocol::Event> events = last_ ? changes_between(*last_, now) : std::vector<protocol::Event>{};
-    last_ = std::move(now);
+    std::vector<protocol::Event> events;
+    bool interfaces_changed = false;
+    uint64_t serial = 0;
+    const auto end_of_device = [&] {
+        if (interfaces_changed)
+            events.push_back(protocol::Event{TW_CHANGE_INTERFACES, serial, TW_NO_INTERFACE});
+        interfaces_changed = false;
+    };
+    for (const DeviceChange &change : changes) {
+        if (change.serial != serial)
+            end_of_device();
+        serial = change.serial;
+        if (const auto kind = event_kind(change.kind))
+            events.push_back(protocol::Event{*kind, change.serial, change.interface_});
+        else
+            interfaces_changed = true;
+    }
+    end_of_device();
     return events;
+}
+
+} // namespace
+
+DevicesSnapshot look_at(const DeviceBackends &backends)
+{
+    DevicesSnapshot sighting;
+    for (DeviceBackend *devices : backends)
+        read_backend(*devices, sighting, nullptr);
+    return sighting;
+}
+
+std::vector<protocol::Event> events_between(const DevicesSnapshot &before, const DevicesSnapshot &after)
+{
+    return events_of(changes_between(before, after));
+}
+
+ChangeFeed::ChangeFeed() : news_(kNewsGap) {}
+
+void ChangeFeed::start(const DeviceBackends &devices)
+{
+    last_.emplace();
+    places_.clear();
+    for (DeviceBackend *backend : devices)
+        read_backend(*backend, *last_, &places_);
+    settled_at_ = Clock::now();
+}
+
+void ChangeFeed::stop()
+{
+    last_.reset();
+    places_.clear();
+    everything_ = false;
+    news_.forget();
+}
+
+void ChangeFeed::look_at(const ChangedParts &news)
+{
+    if (started())
+        news_.add(news);
+}
+
+ChangedParts ChangeFeed::settling_parts() const
+{
+    ChangedParts parts;
+    if (!last_)
+        return parts;
+    for (const DeviceSnapshot &device : *last_)
+        for (size_t i = 0; i < device.interfaces.size(); ++i)
+            if (moves_by_itself(device.interfaces[i]))
+                parts.interfaces.insert({device.serial, static_cast<uint16_t>(i)});
+    return parts;
+}
+
+std::optional<ChangeFeed::Clock::time_point> ChangeFeed::next_look() const
+{
+    if (!last_)
+        return std::nullopt;
+    std::optional<Clock::time_point> when = news_.due();
+    if (!settling_parts().empty() && (!when || settled_at_ + kSettlingLook < *when))
+        when = settled_at_ + kSettlingLook;
+    return when;
+}
+
+std::vector<protocol::Event> ChangeFeed::look_at_all(const DeviceBackends &devices)
+{
+    DevicesSnapshot before = std::move(*last_);
+    start(devices);
+    return events_between(before, *last_);
+}
+
+bool ChangeFeed::look_again(uint64_t serial, uint16_t interface_, std::vector<DeviceChange> &changes)
+{
+    DeviceSnapshot *device = find_device(*last_, serial);
+    if (!device)
+        return false;
+    const DevicePlace &place = places_[static_cast<size_t>(device - last_->data())];
+    uint64_t serial_now = 0;
+    uint16_t count = 0;
+    if (place.backend->serial_number(place.index, serial_now) != TW_STATUS_SUCCESS || serial_now != serial ||
+        place.backend->num_interfaces(place.index, count) != TW_STATUS_SUCCESS ||
+        count != device->interfaces.size())
+        return false;
+    if (interface_ >= count)
+        return true;
+    DeviceSnapshot after = *device;
+    after.interfaces[interface_] = read_interface(*place.backend, place.index, interface_);
+    device_changes(*device, after, changes);
+    *device = std::move(after);
+    return true;
+}
+
+std::vector<protocol::Event> ChangeFeed::update(const DeviceBackends &devices, Clock::time_point now)
+{
+    if (!last_)
+        return {};
+    ChangedParts parts = news_.take(now);
+    if (now >= settled_at_ + kSettlingLook) {
+        if (const ChangedParts settling = settling_parts(); !settling.empty()) {
+            parts.add(settling);
+            settled_at_ = now;
+        }
+    }
+    if (everything_ || parts.everything) {
+        everything_ = false;
+        news_.forget();
+        return look_at_all(devices);
+    }
+    std::vector<DeviceChange> changes;
+    for (const auto &[serial, interface_] : parts.interfaces) {
+        if (!look_again(serial, interface_, changes)) {
+            // What was read so far is in the sighting already: told first.
+            std::vector<protocol::Event> events = events_of(changes);
+            const std::vector<protocol::Event> rest = look_at_all(devices);
+            events.insert(events.end(), rest.begin(), rest.end());
+            return events;
+        }
+    }
+    return events_of(changes);
 }

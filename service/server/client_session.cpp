@@ -85,7 +85,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         reply.status = *forced;
         log_event(label_ + ": injected fault: " + std::string(protocol::operation_name(request->op)) + " answers " +
                   std::to_string(*forced));
-    } else if (request->op == protocol::Operation::get_snapshot && client_version_ >= protocol::kSnapshotVersion) {
+    } else if (request->op == protocol::Operation::take_snapshot && client_version_ >= protocol::kSnapshotVersion) {
         ++answered_;
         add_snapshot(output);
         return Outcome::open;
@@ -113,13 +113,9 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
     return Outcome::open;
 }
 
-void ClientSession::answer_write(Ttw_status status, std::vector<uint8_t> &output)
+void ClientSession::answer_write(const ::Outcome &outcome, std::vector<uint8_t> &output)
 {
-    protocol::Reply reply;
-    reply.op = *waiting_op_;
-    reply.status = status;
-    if (status == TW_STATUS_OPERATION_FAILED)
-        reply.reason = "the change could not be stored (the state file cannot be written), so nothing changed";
+    protocol::Reply reply = reply_of(*waiting_op_, outcome);
     waiting_op_.reset();
     add_reply(std::move(reply), output);
 }

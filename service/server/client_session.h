@@ -45,8 +45,8 @@ public:
     std::optional<AppliedChange> take_change() { return std::exchange(change_, std::nullopt); }
     // True while a set's reply waits: process() handles nothing meanwhile.
     bool waiting_for_write() const { return waiting_op_.has_value(); }
-    // Appends the waiting set's reply with `status` to `output`.
-    void answer_write(Ttw_status status, std::vector<uint8_t> &output);
+    // Appends the waiting set's reply with `outcome` to `output`.
+    void answer_write(const ::Outcome &outcome, std::vector<uint8_t> &output);
 
     // True once the client asked for change events (operation 19): the server
     // then sends it an Event for every change it sees.

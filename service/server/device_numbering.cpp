@@ -7,14 +7,14 @@ Ttw_status DeviceNumbering::scan(uint16_t &count)
     std::vector<uint64_t> listings;
     for (DeviceBackend *backend : backends_) {
         uint16_t found = 0;
-        if (const Ttw_status status = backend->scan_for_devices(found))
+        if (const Ttw_status status = backend->scan_for_devices(found).status)
             return status;
         for (uint16_t d = 0; d < found && serials.size() < 0xFFFF; ++d) {
             uint64_t serial = 0;
-            if (const Ttw_status status = backend->serial_number(d, serial))
+            if (const Ttw_status status = backend->serial_number(d, serial).status)
                 return status;
             uint64_t listing = 0;
-            if (const Ttw_status status = backend->interface_listing(d, listing))
+            if (const Ttw_status status = backend->interface_listing(d, listing).status)
                 return status;
             serials.push_back(serial);
             places.push_back({backend, d});
@@ -36,7 +36,7 @@ Ttw_status DeviceNumbering::locate(uint16_t device, DeviceBackend *&backend, uin
         // the others' devices.
         for (size_t b = 0; b < backends_.size(); ++b) {
             uint16_t count = 0;
-            if (const Ttw_status status = backends_[b]->scan_for_devices(count))
+            if (const Ttw_status status = backends_[b]->scan_for_devices(count).status)
                 return status;
             if (device < count || b + 1 == backends_.size()) {
                 backend = backends_[b];
@@ -53,7 +53,7 @@ Ttw_status DeviceNumbering::locate(uint16_t device, DeviceBackend *&backend, uin
     // time is the same device; only after a reload does it need a search.
     Place &place = last_found_[device];
     uint64_t serial = 0;
-    if (place.backend->serial_number(place.index, serial) != TW_STATUS_SUCCESS || serial != serials_[device]) {
+    if (place.backend->serial_number(place.index, serial).status != TW_STATUS_SUCCESS || serial != serials_[device]) {
         if (const Ttw_status status = find_serial(serials_[device], place))
             return status;
     }
@@ -67,7 +67,7 @@ Ttw_status DeviceNumbering::locate_interface(uint16_t device, DeviceBackend *&ba
     if (const Ttw_status status = locate(device, backend, index))
         return status;
     uint64_t listing = 0;
-    if (scanned_ && backend->interface_listing(index, listing) == TW_STATUS_SUCCESS && listing != listings_[device])
+    if (scanned_ && backend->interface_listing(index, listing).status == TW_STATUS_SUCCESS && listing != listings_[device])
         return TW_STATUS_UNKNOWN_INTERFACE;
     return TW_STATUS_SUCCESS;
 }
@@ -76,11 +76,11 @@ Ttw_status DeviceNumbering::find_serial(uint64_t serial, Place &place)
 {
     for (DeviceBackend *backend : backends_) {
         uint16_t count = 0;
-        if (const Ttw_status status = backend->scan_for_devices(count))
+        if (const Ttw_status status = backend->scan_for_devices(count).status)
             return status;
         for (uint16_t d = 0; d < count; ++d) {
             uint64_t found = 0;
-            if (backend->serial_number(d, found) == TW_STATUS_SUCCESS && found == serial) {
+            if (backend->serial_number(d, found).status == TW_STATUS_SUCCESS && found == serial) {
                 place = {backend, d};
                 return TW_STATUS_SUCCESS;
             }

@@ -15,13 +15,13 @@ std::vector<GroupCommit::Touched>::iterator GroupCommit::find_touched(const Stat
                         [&](const Touched &entry) { return entry.durable.same_target(change); });
 }
 
-Ttw_status GroupCommit::complete(const AppliedChange &applied)
+Outcome GroupCommit::complete(const AppliedChange &applied)
 {
     // Each backend carries out only its own changes and passes the others.
     for (DeviceBackend *backend : backends_)
-        if (const Ttw_status status = backend->complete(applied))
-            return status;
-    return TW_STATUS_SUCCESS;
+        if (Outcome outcome = backend->complete(applied); outcome.failed())
+            return outcome;
+    return {};
 }
 
 void GroupCommit::submit(AppliedChange applied, Waiter waiter)
@@ -59,24 +59,25 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
     for (auto pending = writing_.begin(); pending != writing_.end(); ++pending) {
         const AppliedChange &applied = pending->applied;
         const auto entry = find_touched(applied.change);
-        Ttw_status status = pending->refused.value_or(TW_STATUS_SUCCESS);
+        Outcome answer = pending->refused.value_or(Outcome{});
         if (!outcome.written) {
             log_event(applied.description + " refused: " + outcome.problem);
             if (!pending->refused)
-                status = TW_STATUS_OPERATION_FAILED;
+                answer = {TW_STATUS_OPERATION_FAILED,
+                          "the change could not be stored (the state file cannot be written), so nothing changed"};
         } else if (!pending->refused) {
-            status = complete(applied);
+            answer = complete(applied);
             const bool superseded = std::any_of(pending + 1, writing_.end(), [&](const Pending &later) {
                 return later.applied.change.same_target(applied.change);
             });
-            if (status != TW_STATUS_SUCCESS && !superseded) {
+            if (answer.failed() && !superseded) {
                 // The file holds a value the device does not: the next write
                 // puts the file's previous value back, and only then is the
                 // client told. The change stays pending until then.
-                put_back.push_back({{entry->durable, entry->durable, applied.description, {}}, pending->waiter, status});
+                put_back.push_back({{entry->durable, entry->durable, applied.description, {}}, pending->waiter, answer});
                 continue;
             }
-            if (status == TW_STATUS_SUCCESS) {
+            if (!answer.failed()) {
                 log_event(applied.description);
                 entry->durable = applied.change;
             }
@@ -90,7 +91,7 @@ std::vector<GroupCommit::Answer> GroupCommit::finish_write()
                     backend->restore(entry->durable);
             touched_.erase(entry);
         }
-        answers.push_back({pending->waiter, status});
+        answers.push_back({pending->waiter, std::move(answer)});
     }
     writing_.clear();
     // Before the changes that wait: a later change of the same value wins.

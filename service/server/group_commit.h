@@ -8,7 +8,7 @@
 // Group commit: one write of the state file runs at a time; every change that
 // arrives meanwhile waits, and the next write takes all of them together. A
 // write that fails answers each change in it with TW_STATUS_OPERATION_FAILED
-// and puts each changed value back to the one the file holds, unless a later
+// (and why) and puts each changed value back to the one the file holds, unless a later
 // change to the same value still waits for its own write.
 #pragma once
 
@@ -26,7 +26,7 @@ public:
     using Waiter = uint64_t;  // whom to answer: a client's number
     struct Answer {
         Waiter waiter;
-        Ttw_status status;
+        Outcome outcome;  // the device's refusal comes with its reason
     };
 
     // `backends` are the served ones (an undone change goes back to each, and
@@ -52,9 +52,9 @@ private:
     struct Pending {
         AppliedChange applied;
         Waiter waiter;
-        // Set for the write that puts the file back after the device refused
+            // Set for the write that puts the file back after the device refused
         // a durable change: the refusal its waiter hears once that is written.
-        std::optional<Ttw_status> refused = std::nullopt;
+        std::optional<Outcome> refused = std::nullopt;
     };
     // A value with changes not yet durable: what the file holds for it, and
     // how many of those changes are still pending.
@@ -66,7 +66,7 @@ private:
     void start_write();
     std::vector<Touched>::iterator find_touched(const StateChange &change);
     // Has the backends carry out a durable change (DeviceBackend::complete).
-    Ttw_status complete(const AppliedChange &applied);
+    Outcome complete(const AppliedChange &applied);
 
     DeviceBackends backends_;
     StateStore &store_;

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
-#include "devices/refusal_reason.h"
 #include "protocol/operation.h"
 
 using protocol::Operation;
+using protocol::Reply;
+using protocol::Request;
+using protocol::ResultKind;
 
 namespace {
 
@@ -17,72 +19,99 @@ uint8_t request_fields(Operation op)
     return layout ? layout->request_fields : 0;
 }
 
+// Calls `call` of the backend with what the operation's layout gives it, in
+// the order every call takes them: the device, the interface when the
+// request names one, then the value a set carries or the result a read fills,
+// then, for a set, the change it describes.
+template <uint8_t Fields, ResultKind Result, bool Set, typename Call>
+Outcome dispatch(DeviceBackend &backend, Call call, uint16_t d, const Request &request, Reply &reply,
+                 AppliedChange &applied)
+{
+    const auto with = [&](auto &&...rest) -> Outcome {
+        if constexpr ((Fields & protocol::field_interface) != 0)
+            return (backend.*call)(d, request.interface_, rest...);
+        else
+            return (backend.*call)(d, rest...);
+    };
+    if constexpr (Set) {
+        if constexpr ((Fields & protocol::field_mode) != 0)
+            return with(request.mode, applied);
+        else if constexpr ((Fields & protocol::field_text) != 0)
+            return with(request.text, applied);
+        else
+            return with(request.can, applied);
+    } else if constexpr (Result == ResultKind::none) {
+        return with();
+    } else if constexpr (Result == ResultKind::u16) {
+        return with(reply.value16);
+    } else if constexpr (Result == ResultKind::u64) {
+        return with(reply.value64);
+    } else if constexpr (Result == ResultKind::text) {
+        return with(reply.text);
+    } else if constexpr (Result == ResultKind::interface_status) {
+        Ttw_interface_status status{};
+        Outcome outcome = with(status);
+        std::memcpy(reply.interface_status.data(), &status, sizeof status);
+        return outcome;
+    } else if constexpr (Result == ResultKind::can_settings) {
+        return with(reply.can_settings);
+    } else {
+        return with(reply.can_bus_state);
+    }
+}
+
 } // namespace
 
 protocol::Reply handle_request(DeviceNumbering &devices, const protocol::Request &request,
                                std::optional<AppliedChange> &change)
 {
     AppliedChange applied;
-    take_refusal();  // a reason left over from a request that was not refused
-    protocol::Reply reply;
+    Reply reply;
     reply.op = request.op;
     DeviceBackend *backend = nullptr;
     uint16_t d = 0;
     const uint8_t fields = request_fields(request.op);
     if (fields & protocol::field_device) {
-        reply.status = (fields & protocol::field_interface) ? devices.locate_interface(request.device, backend, d)
-                                                            : devices.locate(request.device, backend, d);
-        if (reply.status != TW_STATUS_SUCCESS)
-            return reply;
+        const Ttw_status found = (fields & protocol::field_interface)
+                                     ? devices.locate_interface(request.device, backend, d)
+                                     : devices.locate(request.device, backend, d);
+        if (found != TW_STATUS_SUCCESS)
+            return reply_of(request.op, found);
     }
-    const uint16_t i = request.interface_;
+    Outcome outcome;
+    using namespace protocol;  // the table's field names
     switch (request.op) {
-    case Operation::scan_for_devices: reply.status = devices.scan(reply.value16); break;
-    case Operation::get_num_interfaces: reply.status = backend->num_interfaces(d, reply.value16); break;
-    case Operation::get_device_name: reply.status = backend->device_name(d, reply.text); break;
-    case Operation::get_interface_name: reply.status = backend->interface_name(d, i, reply.text); break;
-    case Operation::get_firmware_version: reply.status = backend->firmware_version(d, reply.text); break;
-    case Operation::set_device_name: reply.status = backend->set_device_name(d, request.text, applied); break;
-    case Operation::set_interface_name:
-        reply.status = backend->set_interface_name(d, i, request.text, applied);
+// Each operation goes where the operation table says.
+#define ANSWER_BY_backend(name, fields, result, set, call)                                                      \
+    case Operation::name:                                                                                       \
+        outcome = dispatch<(fields), ResultKind::result, set>(*backend, &DeviceBackend::call, d, request, reply, \
+                                                              applied);                                         \
         break;
-    case Operation::get_serial_number: reply.status = backend->serial_number(d, reply.value64); break;
-    case Operation::get_firmware_ean: reply.status = backend->firmware_ean(d, reply.value64); break;
-    case Operation::get_hardware_ean: reply.status = backend->hardware_ean(d, reply.value64); break;
-    case Operation::get_interface_status: {
-        Ttw_interface_status status{};
-        reply.status = backend->interface_status(d, i, status);
-        std::memcpy(reply.interface_status.data(), &status, sizeof status);
-        break;
+#define ANSWER_BY_numbering(name, fields, result, set, call) \
+    case Operation::name: outcome = devices.call(reply.value16); break;
+#define ANSWER_BY_session(name, fields, result, set, call)  // the session answers it before it comes here
+#define ANSWER(name, code, version, fields, result, set, by, call) ANSWER_BY_##by(name, fields, result, set, call)
+        PROTOCOL_OPERATIONS(ANSWER)
+#undef ANSWER
+#undef ANSWER_BY_session
+#undef ANSWER_BY_numbering
+#undef ANSWER_BY_backend
+    default: outcome = TW_STATUS_NOT_IMPLEMENTED; break;  // a newer client's operation
     }
-    case Operation::get_eth_interface_mode: reply.status = backend->eth_interface_mode(d, i, reply.value16); break;
-    case Operation::set_eth_interface_mode:
-        reply.status = backend->set_eth_interface_mode(d, i, request.mode, applied);
-        break;
-    case Operation::get_can_settings: reply.status = backend->can_settings(d, i, reply.can_settings); break;
-    case Operation::set_can_settings:
-        reply.status = backend->set_can_settings(d, i, request.can, applied);
-        break;
-    case Operation::get_can_bus_state: reply.status = backend->can_bus_state(d, i, reply.can_bus_state); break;
-    case Operation::identify_device: reply.status = backend->identify_device(d); break;
-    case Operation::identify_interface: reply.status = backend->identify_interface(d, i); break;
-    default: reply.status = TW_STATUS_NOT_IMPLEMENTED; break;  // a newer client's operation
-    }
-    const bool is_set = request.op == Operation::set_device_name || request.op == Operation::set_interface_name ||
-                        request.op == Operation::set_eth_interface_mode || request.op == Operation::set_can_settings;
-    if (is_set && reply.status == TW_STATUS_SUCCESS)
+    // A failed reply carries no half-filled result.
+    if (outcome.failed())
+        return reply_of(request.op, outcome);
+    if (protocol::is_set(request.op))
         change = std::move(applied);
-    // A failed reply carries no result, but the reason when there is one;
-    // clear any half-filled result.
-    if (reply.status != TW_STATUS_SUCCESS) {
-        const Operation op = reply.op;
-        const Ttw_status status = reply.status;
-        reply = protocol::Reply{};
-        reply.op = op;
-        reply.status = status;
-        reply.reason = take_refusal();
-        if (reply.reason.size() > protocol::kMaxTextSize)
-            reply.reason.resize(protocol::kMaxTextSize);
-    }
+    return reply;
+}
+
+protocol::Reply reply_of(Operation op, const Outcome &outcome)
+{
+    Reply reply;
+    reply.op = op;
+    reply.status = outcome.status;
+    if (outcome.failed())
+        reply.reason = outcome.reason.substr(0, protocol::kMaxTextSize);
     return reply;
 }

@@ -12,3 +12,7 @@
 // once the change is durable.
 protocol::Reply handle_request(DeviceNumbering &devices, const protocol::Request &request,
                                std::optional<AppliedChange> &change);
+
+// The reply of a refused or resultless `op`: its status, and the reason of a
+// refusal (cut to the protocol's text size); no result.
+protocol::Reply reply_of(protocol::Operation op, const Outcome &outcome);

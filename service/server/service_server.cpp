@@ -77,77 +77,88 @@ void ServiceServer::run()
     for (;;) {
         if (stopping_ && stopped())
             return;
-        fds.clear();
-        polled.clear();
-        fds.push_back({signal_pipe_fd(), POLLIN, 0});
-        fds.push_back({listen_fd_, static_cast<short>(accept_paused_ || stopping_ ? 0 : POLLIN), 0});
-        fds.push_back({commits_.ready_fd(), POLLIN, 0});
-        fds.push_back({outside_fd_, POLLIN, 0});
-        bool work_waiting = false;
-        const auto now = std::chrono::steady_clock::now();
-        auto wake_at = std::chrono::steady_clock::time_point::max();
-        for (auto &client : clients_) {
-            short events = 0;
-            if (now < client->hold_until) {
-                wake_at = std::min(wake_at, client->hold_until);
-            } else if (!client->output.empty()) {
-                events |= POLLOUT;
-                if (client->replies_pending_since)
-                    wake_at = std::min(wake_at, *client->replies_pending_since + kReplyDrainTime);
-            } else if (!client->closing && !stopping_ && client->input.size() < kMaxBufferedInput) {
-                events |= POLLIN;
-            }
-            if (client->output.empty() && !client->closing && !stopping_ && !client->session.waiting_for_write() &&
-                ClientSession::has_frame(client->input))
-                work_waiting = true;
-            fds.push_back({client->fd, events, 0});
-            polled.push_back(client.get());
-        }
-        const auto next_look = feed_.next_look();
-        if (next_look)
-            wake_at = std::min(wake_at, *next_look);
-        int timeout = work_waiting ? 0 : (accept_paused_ || stopping_ ? 100 : -1);
-        if (wake_at != std::chrono::steady_clock::time_point::max()) {
-            const auto wait =
-                std::max<std::chrono::milliseconds::rep>(0, std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count());
-            timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
-        }
+        const int timeout = poll_set(fds, polled);
         if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
             log_event(std::string("poll failed: ") + std::strerror(errno));
             return;
         }
-        if (fds[0].revents & POLLIN) {
-            while (const int number = take_signal()) {
-                if (number == SIGHUP) {
-                    changes_pending_ = true;
-                    if (on_hangup)
-                        on_hangup();
-                    else
-                        log_event("SIGHUP received; nothing to reload");
-                    continue;
-                }
-                if (!stopping_)
-                    log_event(std::string("stopping on ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
-                stopping_ = true;
-                stop_deadline_ = std::chrono::steady_clock::now() + kStopGrace;
-            }
-        }
-        accept_paused_ = false;
-        if (fds[1].revents & POLLIN)
-            accept_clients();
-        if (fds[2].revents & POLLIN)
-            deliver(commits_.finish_write());
-        if (fds[3].revents & POLLIN) {
-            take_outside_news_();
-            changes_pending_ = true;
-        }
-        if (next_look && std::chrono::steady_clock::now() >= *next_look)
-            changes_pending_ = true;
-        for (size_t i = 0; i < polled.size(); ++i)
-            serve(*polled[i], fds[i + kFixedEntries].revents);
-        publish_changes();
-        clients_.remove_if([](const std::unique_ptr<Client> &client) { return client->closed; });
+        if (fds[0].revents & POLLIN)
+            take_signals();
+        serve_ready(fds, polled);
     }
+}
+
+int ServiceServer::poll_set(std::vector<pollfd> &fds, std::vector<Client *> &polled)
+{
+    fds.clear();
+    polled.clear();
+    fds.push_back({signal_pipe_fd(), POLLIN, 0});
+    fds.push_back({listen_fd_, static_cast<short>(accept_paused_ || stopping_ ? 0 : POLLIN), 0});
+    fds.push_back({commits_.ready_fd(), POLLIN, 0});
+    fds.push_back({outside_fd_, POLLIN, 0});
+    bool work_waiting = false;
+    const auto now = std::chrono::steady_clock::now();
+    auto wake_at = std::chrono::steady_clock::time_point::max();
+    for (auto &client : clients_) {
+        short events = 0;
+        if (now < client->hold_until) {
+            wake_at = std::min(wake_at, client->hold_until);
+        } else if (!client->output.empty()) {
+            events |= POLLOUT;
+            if (client->replies_pending_since)
+                wake_at = std::min(wake_at, *client->replies_pending_since + kReplyDrainTime);
+        } else if (!client->closing && !stopping_ && client->input.size() < kMaxBufferedInput) {
+            events |= POLLIN;
+        }
+        if (client->output.empty() && !client->closing && !stopping_ && !client->session.waiting_for_write() &&
+            ClientSession::has_frame(client->input))
+            work_waiting = true;
+        fds.push_back({client->fd, events, 0});
+        polled.push_back(client.get());
+    }
+    const auto next_look = feed_.next_look();
+    if (next_look)
+        wake_at = std::min(wake_at, *next_look);
+    int timeout = work_waiting ? 0 : (accept_paused_ || stopping_ ? 100 : -1);
+    if (wake_at != std::chrono::steady_clock::time_point::max()) {
+        const auto wait =
+            std::max<std::chrono::milliseconds::rep>(0, std::chrono::ceil<std::chrono::milliseconds>(wake_at - now).count());
+        timeout = timeout < 0 ? static_cast<int>(wait) : std::min(timeout, static_cast<int>(wait));
+    }
+    return timeout;
+}
+
+void ServiceServer::take_signals()
+{
+    while (const int number = take_signal()) {
+        if (number == SIGHUP) {
+            changes_pending_ = true;
+            if (on_hangup)
+                on_hangup();
+            else
+                log_event("SIGHUP received; nothing to reload");
+            continue;
+        }
+        if (!stopping_)
+            log_event(std::string("stopping on ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
+        stopping_ = true;
+        stop_deadline_ = std::chrono::steady_clock::now() + kStopGrace;
+    }
+}
+
+void ServiceServer::serve_ready(const std::vector<pollfd> &fds, const std::vector<Client *> &polled)
+{
+    accept_paused_ = false;
+    if (fds[1].revents & POLLIN)
+        accept_clients();
+    if (fds[2].revents & POLLIN)
+        deliver(commits_.finish_write());
+    if (fds[3].revents & POLLIN)
+        feed_.look_at(take_outside_news_());
+    for (size_t i = 0; i < polled.size(); ++i)
+        serve(*polled[i], fds[i + kFixedEntries].revents);
+    publish_changes();
+    clients_.remove_if([](const std::unique_ptr<Client> &client) { return client->closed; });
 }
 
 void ServiceServer::accept_clients()
@@ -265,9 +276,9 @@ void ServiceServer::deliver(const std::vector<GroupCommit::Answer> &answers)
     // A failed write puts the old values back.
     changes_pending_ = true;
     // A client has one answer waiting at most; one that left gets none.
-    std::unordered_map<uint64_t, Ttw_status> by_client;
+    std::unordered_map<uint64_t, Outcome> by_client;
     for (const GroupCommit::Answer &answer : answers)
-        by_client[answer.waiter] = answer.status;
+        by_client[answer.waiter] = answer.outcome;
     for (auto &client : clients_) {
         const auto found = by_client.find(client->number);
         if (found != by_client.end() && !client->closed)
@@ -284,8 +295,13 @@ void ServiceServer::publish_changes()
         changes_pending_ = false;
         return;
     }
-    if (!changes_pending_ || stopping_)
+    // Stopping: nothing more is told, and no look waits to wake the loop.
+    if (stopping_) {
+        feed_.stop();
         return;
+    }
+    if (changes_pending_)
+        feed_.look_at_everything();
     changes_pending_ = false;
     const std::vector<protocol::Event> events = feed_.update(backends_);
     if (events.empty())

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <poll.h>
 #include <sys/types.h>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ public:
 
     // A descriptor that turns readable when devices may have changed outside
     // the service (the host kernel's link notifications), and what takes the
-    // news from it; subscribers then hear what changed.
-    void follow_outside_changes(int fd, std::function<void()> take_news)
+    // news from it and says what to read again; subscribers then hear what
+    // changed.
+    void follow_outside_changes(int fd, std::function<ChangedParts()> take_news)
     {
         outside_fd_ = fd;
         take_outside_news_ = std::move(take_news);
@@ -51,6 +53,12 @@ public:
 private:
     struct Client;
 
+    // One turn of run(), in its phases: what to wait for (the poll entries,
+    // the clients behind them, and how long until something is due); the
+    // signals that came; then everything found ready.
+    int poll_set(std::vector<pollfd> &fds, std::vector<Client *> &polled);
+    void take_signals();
+    void serve_ready(const std::vector<pollfd> &fds, const std::vector<Client *> &polled);
     void accept_clients();
     void serve(Client &client, short revents);
     void close_client(Client &client, const std::string &why);
@@ -74,8 +82,9 @@ private:
     std::chrono::steady_clock::time_point stop_deadline_{};
     std::optional<gid_t> shared_group_;
     int outside_fd_ = -1;
-    std::function<void()> take_outside_news_;
+    std::function<ChangedParts()> take_outside_news_;
     ChangeFeed feed_;
-    // Something may have changed since the subscribers last heard.
+    // Anything may have changed since the subscribers last heard (a request,
+    // a reload): the next look reads every device.
     bool changes_pending_ = false;
 };

@@ -202,6 +202,7 @@ TEST_F(CanSettingsTest, OkWritesTheEditsAndARefusalOrAMalformedEditKeepsItOpen)
     struct Case {
         const char *name;
         Ttw_status writeStatus;      // what the library answers the write
+        const char *reason;          // and the reason it gives
         const char *bitrate;         // typed into the bit rate edit
         bool written;                // the write call was made
         bool closed;                 // the dialog closed with OK
@@ -210,11 +211,16 @@ TEST_F(CanSettingsTest, OkWritesTheEditsAndARefusalOrAMalformedEditKeepsItOpen)
         std::vector<QString> lines;  // console lines
     };
     const Case cases[] = {
-        {"written", TW_STATUS_SUCCESS, "250k", true, true, "", "", {}},
-        {"refused", TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "250k", true, false,
+        {"written", TW_STATUS_SUCCESS, "", "250k", true, true, "", "", {}},
+        {"refused", TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "", "250k", true, false,
          "Writing the settings failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)", "",
          {"tw_set_can_settings -> 13"}},
-        {"malformed", TW_STATUS_SUCCESS, "fast", false, false, "", "Bit rate: \"fast\" is not a bit rate", {}},
+        {"refused with a reason", TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "the kernel refused the CAN settings",
+         "250k", true, false,
+         "Writing the settings failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13): the kernel refused the CAN "
+         "settings",
+         "", {"tw_set_can_settings -> 13"}},
+        {"malformed", TW_STATUS_SUCCESS, "", "fast", false, false, "", "Bit rate: \"fast\" is not a bit rate", {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +228,7 @@ TEST_F(CanSettingsTest, OkWritesTheEditsAndARefusalOrAMalformedEditKeepsItOpen)
         select(0, CanFd);
         if (c.writeStatus != TW_STATUS_SUCCESS)
             state().forced_status["tw_set_can_settings"] = c.writeStatus;
+        state().refusal_reason = c.reason;
         QString message;
         set_error_message_hook([&](QWidget *, const QString &text) { message = text; });
         bool stayedOpen = false;

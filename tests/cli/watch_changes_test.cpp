@@ -13,35 +13,49 @@
 
 namespace {
 
-WatchedInterface port(uint16_t index, const std::string &name, Ttw_interface_type type = TW_INTERFACE_T1,
-                      Ttw_eth_link_state state = TW_ETH_LINK_STATE_UP, uint16_t running = 0x0284,
-                      uint16_t configured = 0x0284)
+// An interface's status record says the link state and the running mode.
+void set_link(InterfaceSnapshot &port, Ttw_eth_link_state state, uint16_t running)
 {
-    WatchedInterface port;
+    Ttw_interface_status record = port.status_record();
+    record.phy_interface.eth.link_state = state;
+    record.phy_interface.eth.link_mode = running;
+    port.set_status_record(record);
+}
+
+InterfaceSnapshot port(const std::string &name, Ttw_interface_type type = TW_INTERFACE_T1,
+                       Ttw_eth_link_state state = TW_ETH_LINK_STATE_UP, uint16_t running = 0x0284,
+                       uint16_t configured = 0x0284)
+{
+    InterfaceSnapshot port;
     port.name = name;
-    port.details.index = index;
-    port.details.type = type;
-    port.details.link_state = state;
-    port.details.link_mode = running;
-    port.details.configured_modes = configured;
+    Ttw_interface_status record{};
+    record.type_ = type;
+    port.set_status_record(record);
+    set_link(port, state, running);
+    port.configured_mode = configured;
     if (type >= TW_INTERFACE_CAN && type <= TW_INTERFACE_CAN_XL)
-        port.can_state = CanBusState{TW_CAN_STATE_ERROR_ACTIVE, 0, 0};
+        port.can_bus_state = CanBusState{TW_CAN_STATE_ERROR_ACTIVE, 0, 0};
     return port;
 }
 
 // Two devices: a switch with an Ethernet port and a CAN port, and a gateway.
 WatchSnapshot bench()
 {
-    return {{1001, "Switch", {port(0, "T1 Port 1"), port(1, "CAN 1", TW_INTERFACE_CAN, 0, 0, 0)}},
-            {2002, "Gateway", {port(0, "T1 Port 1")}}};
+    return {{1001, "Switch", {port("T1 Port 1"), port("CAN 1", TW_INTERFACE_CAN, 0, 0, 0)}},
+            {2002, "Gateway", {port("T1 Port 1")}}};
+}
+
+std::vector<std::string> text_lines(const std::vector<WatchChange> &changes)
+{
+    std::vector<std::string> text;
+    for (const WatchChange &change : changes)
+        text.push_back(change_text_line("T", change));
+    return text;
 }
 
 std::vector<std::string> lines(const WatchSnapshot &before, const WatchSnapshot &after)
 {
-    std::vector<std::string> text;
-    for (const WatchChange &change : snapshot_changes(before, after))
-        text.push_back(change_text_line("T", change));
-    return text;
+    return text_lines(snapshot_changes(before, after));
 }
 
 struct DiffCase {
@@ -56,20 +70,20 @@ const DiffCase diff_cases[] = {
      {"T serial:1001 Name: \"Switch\" -> \"Bench switch\""}},
     {"interface renamed", [](WatchSnapshot &s) { s[1].interfaces[0].name = "Uplink"; },
      {"T serial:2002/0 Name: \"T1 Port 1\" -> \"Uplink\""}},
-    {"configured modes", [](WatchSnapshot &s) { s[0].interfaces[0].details.configured_modes = 0x0182; },
+    {"configured modes", [](WatchSnapshot &s) { s[0].interfaces[0].configured_mode = 0x0182; },
      {"T serial:1001/0 Configured mode(s): 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> 100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER"}},
-    {"running mode", [](WatchSnapshot &s) { s[0].interfaces[0].details.link_mode = 0x0182; },
+    {"running mode", [](WatchSnapshot &s) { set_link(s[0].interfaces[0], TW_ETH_LINK_STATE_UP, 0x0182); },
      {"T serial:1001/0 Link mode: 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> 100MBIT | FULL_DUPLEX | LINK_MODE_FOLLOWER"}},
-    {"link down", [](WatchSnapshot &s) { s[0].interfaces[0].details.link_state = TW_ETH_LINK_STATE_DOWN; },
+    {"link down", [](WatchSnapshot &s) { set_link(s[0].interfaces[0], TW_ETH_LINK_STATE_DOWN, 0x0284); },
      {"T serial:1001/0 Link state: Link up -> Link down",
       "T serial:1001/0 Link mode: 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> (link down)"}},
     // A CAN interface has no link fields: their words mean nothing.
-    {"CAN words ignored", [](WatchSnapshot &s) { s[0].interfaces[1].details.link_mode = 0x0284; }, {}},
+    {"CAN words ignored", [](WatchSnapshot &s) { set_link(s[0].interfaces[1], 0, 0x0284); }, {}},
     // The bus state is watched; its counters move with every error and are not.
-    {"bus state", [](WatchSnapshot &s) { s[0].interfaces[1].can_state = {TW_CAN_STATE_BUS_OFF, 256, 0}; },
+    {"bus state", [](WatchSnapshot &s) { s[0].interfaces[1].can_bus_state = {TW_CAN_STATE_BUS_OFF, 256, 0}; },
      {"T serial:1001/1 Bus state: error-active -> bus-off"}},
-    {"error counters", [](WatchSnapshot &s) { s[0].interfaces[1].can_state = {TW_CAN_STATE_ERROR_ACTIVE, 8, 1}; }, {}},
-    {"bus state unreadable", [](WatchSnapshot &s) { s[0].interfaces[1].can_state.reset(); }, {}},
+    {"error counters", [](WatchSnapshot &s) { s[0].interfaces[1].can_bus_state = {TW_CAN_STATE_ERROR_ACTIVE, 8, 1}; }, {}},
+    {"bus state unreadable", [](WatchSnapshot &s) { s[0].interfaces[1].can_bus_state.reset(); }, {}},
     // Matched by serial number: another order is no change.
     {"devices reordered", [](WatchSnapshot &s) { std::swap(s[0], s[1]); }, {}},
     {"device vanished", [](WatchSnapshot &s) { s.erase(s.begin()); }, {"T serial:1001 vanished: \"Switch\""}},
@@ -77,15 +91,15 @@ const DiffCase diff_cases[] = {
      {"T serial:3003 appeared: \"Probe\""}},
     {"interface vanished", [](WatchSnapshot &s) { s[0].interfaces.pop_back(); },
      {"T serial:1001/1 vanished: \"CAN 1\""}},
-    {"interface appeared", [](WatchSnapshot &s) { s[1].interfaces.push_back(port(1, "LIN", TW_INTERFACE_LIN)); },
+    {"interface appeared", [](WatchSnapshot &s) { s[1].interfaces.push_back(port("LIN", TW_INTERFACE_LIN)); },
      {"T serial:2002/1 appeared: \"LIN\""}},
     {"interface replaced by another type",
-     [](WatchSnapshot &s) { s[0].interfaces[1] = port(1, "CAN 1", TW_INTERFACE_CAN_FD, 0, 0, 0); },
+     [](WatchSnapshot &s) { s[0].interfaces[1] = port("CAN 1", TW_INTERFACE_CAN_FD, 0, 0, 0); },
      {"T serial:1001/1 vanished: \"CAN 1\"", "T serial:1001/1 appeared: \"CAN 1\""}},
     {"two changes on two devices",
      [](WatchSnapshot &s) {
          s[0].name = "A";
-         s[1].interfaces[0].details.link_state = TW_ETH_LINK_STATE_DOWN;
+         set_link(s[1].interfaces[0], TW_ETH_LINK_STATE_DOWN, 0x0284);
      },
      {"T serial:1001 Name: \"Switch\" -> \"A\"", "T serial:2002/0 Link state: Link up -> Link down",
       "T serial:2002/0 Link mode: 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER -> (link down)"}},
@@ -105,24 +119,25 @@ TEST(WatchChanges, WatchedPartFollowsOneDeviceOrInterface)
 {
     WatchSnapshot after = bench();
     after[0].name = "A";
-    after[0].interfaces[0].details.configured_modes = 0x0182;
+    after[0].interfaces[0].configured_mode = 0x0182;
     after[0].interfaces[1].name = "CAN One";
     after[1].name = "B";
+    const std::vector<WatchChange> changes = snapshot_changes(bench(), after);
 
-    EXPECT_EQ(lines(watched_part(bench(), 1001, 1), watched_part(after, 1001, 1)),
+    EXPECT_EQ(text_lines(watched_part(changes, 1001, 1)),
               (std::vector<std::string>{"T serial:1001 Name: \"Switch\" -> \"A\"",
                                         "T serial:1001/1 Name: \"CAN 1\" -> \"CAN One\""}));
-    EXPECT_EQ(lines(watched_part(bench(), 2002, std::nullopt), watched_part(after, 2002, std::nullopt)),
+    EXPECT_EQ(text_lines(watched_part(changes, 2002, std::nullopt)),
               (std::vector<std::string>{"T serial:2002 Name: \"Gateway\" -> \"B\""}));
     // The watched device going away is one line; its return another.
-    EXPECT_EQ(lines(watched_part(bench(), 2002, std::nullopt), watched_part({}, 2002, std::nullopt)),
+    EXPECT_EQ(text_lines(watched_part(snapshot_changes(bench(), {}), 2002, std::nullopt)),
               (std::vector<std::string>{"T serial:2002 vanished: \"Gateway\""}));
 }
 
 TEST(WatchLines, JsonObjectPerLine)
 {
     WatchSnapshot after = bench();
-    after[0].interfaces[0].details.configured_modes = 0x0182;
+    after[0].interfaces[0].configured_mode = 0x0182;
     after.push_back({3003, "Probe", {}});
     const std::vector<WatchChange> changes = snapshot_changes(bench(), after);
     ASSERT_EQ(changes.size(), 2u);

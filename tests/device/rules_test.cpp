@@ -108,8 +108,7 @@ TEST(ModeRules, DefaultWordsAreAccepted)
     }
 }
 
-// The library drops its connection, and the command line says "unreachable",
-// exactly for the transport failures.
+// Each refusal comes with the reason that names its fault.
 TEST(CanSettingsRules, Table)
 {
     constexpr Ttw_interface_type can = TW_INTERFACE_CAN, fd = TW_INTERFACE_CAN_FD, xl = TW_INTERFACE_CAN_XL;
@@ -118,31 +117,38 @@ TEST(CanSettingsRules, Table)
         Ttw_interface_type type;
         CanSettings settings;
         Ttw_status expected;
+        const char *reason;  // found in the refusal's reason; empty when accepted
     };
     const Case cases[] = {
-        {"classic 500k", can, {500000, 875, 0, 0, 0}, TW_STATUS_SUCCESS},
-        {"default sample point, restart", can, {125000, 0, 0, 0, 100}, TW_STATUS_SUCCESS},
-        {"lowest and highest nominal", can, {5000, 0, 0, 0, 0}, TW_STATUS_SUCCESS},
-        {"1 Mbit/s", fd, {1000000, 750, 0, 0, 0}, TW_STATUS_SUCCESS},
-        {"fd with data phase", fd, {500000, 800, 2000000, 750, 0}, TW_STATUS_SUCCESS},
-        {"fd at the data ceiling", fd, {500000, 0, 8000000, 0, 0}, TW_STATUS_SUCCESS},
-        {"xl above the fd ceiling", xl, {500000, 0, 20000000, 0, 0}, TW_STATUS_SUCCESS},
-        {"ethernet", TW_INTERFACE_T1, {500000, 0, 0, 0, 0}, TW_STATUS_INVALID_INTERFACE},
-        {"lin", TW_INTERFACE_LIN, {500000, 0, 0, 0, 0}, TW_STATUS_INVALID_INTERFACE},
-        {"no bit rate", can, {0, 875, 0, 0, 0}, TW_STATUS_INVALID_ARGUMENT},
-        {"sample point 100 %", can, {500000, 1000, 0, 0, 0}, TW_STATUS_INVALID_ARGUMENT},
-        {"data sample point 100 %", fd, {500000, 0, 2000000, 1000, 0}, TW_STATUS_INVALID_ARGUMENT},
-        {"below 5 kbit/s", can, {4999, 0, 0, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
-        {"above 1 Mbit/s", fd, {1000001, 0, 0, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
-        {"data rate on classic", can, {500000, 0, 2000000, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
-        {"data sample point on classic", can, {500000, 0, 0, 750, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
-        {"fd above 8 Mbit/s", fd, {500000, 0, 8000001, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
-        {"xl above 20 Mbit/s", xl, {500000, 0, 20000001, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE},
-        {"data sample point without data rate", fd, {500000, 0, 0, 750, 0}, TW_STATUS_INVALID_COMBINATION},
-        {"data rate below nominal", fd, {500000, 0, 250000, 0, 0}, TW_STATUS_INVALID_COMBINATION},
+        {"classic 500k", can, {500000, 875, 0, 0, 0}, TW_STATUS_SUCCESS, ""},
+        {"default sample point, restart", can, {125000, 0, 0, 0, 100}, TW_STATUS_SUCCESS, ""},
+        {"lowest and highest nominal", can, {5000, 0, 0, 0, 0}, TW_STATUS_SUCCESS, ""},
+        {"1 Mbit/s", fd, {1000000, 750, 0, 0, 0}, TW_STATUS_SUCCESS, ""},
+        {"fd with data phase", fd, {500000, 800, 2000000, 750, 0}, TW_STATUS_SUCCESS, ""},
+        {"fd at the data ceiling", fd, {500000, 0, 8000000, 0, 0}, TW_STATUS_SUCCESS, ""},
+        {"xl above the fd ceiling", xl, {500000, 0, 20000000, 0, 0}, TW_STATUS_SUCCESS, ""},
+        {"ethernet", TW_INTERFACE_T1, {500000, 0, 0, 0, 0}, TW_STATUS_INVALID_INTERFACE, "only CAN interfaces"},
+        {"lin", TW_INTERFACE_LIN, {500000, 0, 0, 0, 0}, TW_STATUS_INVALID_INTERFACE, "only CAN interfaces"},
+        {"no bit rate", can, {0, 875, 0, 0, 0}, TW_STATUS_INVALID_ARGUMENT, "a bit rate is needed"},
+        {"sample point 100 %", can, {500000, 1000, 0, 0, 0}, TW_STATUS_INVALID_ARGUMENT, "below 100 %"},
+        {"data sample point 100 %", fd, {500000, 0, 2000000, 1000, 0}, TW_STATUS_INVALID_ARGUMENT, "below 100 %"},
+        {"below 5 kbit/s", can, {4999, 0, 0, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "must be 5 kbit/s to 1 Mbit/s"},
+        {"above 1 Mbit/s", fd, {1000001, 0, 0, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "must be 5 kbit/s to 1 Mbit/s"},
+        {"data rate on classic", can, {500000, 0, 2000000, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "classic CAN has no data phase"},
+        {"data sample point on classic", can, {500000, 0, 0, 750, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "classic CAN has no data phase"},
+        {"fd above 8 Mbit/s", fd, {500000, 0, 8000001, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "at most 8 Mbit/s"},
+        {"xl above 20 Mbit/s", xl, {500000, 0, 20000001, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "at most 20 Mbit/s"},
+        {"data sample point without data rate", fd, {500000, 0, 0, 750, 0}, TW_STATUS_INVALID_COMBINATION, "needs a data bit rate"},
+        {"data rate below nominal", fd, {500000, 0, 250000, 0, 0}, TW_STATUS_INVALID_COMBINATION, "at least the bit rate"},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(check_can_settings(c.type, c.settings), c.expected) << c.what;
+        const std::string reason = can_settings_refusal_reason(c.type, c.settings);
+        if (*c.reason == '\0')
+            EXPECT_EQ(reason, "") << c.what;
+        else
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
 }
 
 TEST(CanSettingsRules, DefaultsAreAcceptedAndSamplePointsFollowTheRate)
@@ -157,6 +163,8 @@ TEST(CanSettingsRules, DefaultsAreAcceptedAndSamplePointsFollowTheRate)
     EXPECT_EQ(settings_in_force({250000, 700, 1000000, 600, 0}), (CanSettings{250000, 700, 1000000, 600, 0}));
 }
 
+// The library drops its connection, and the command line says "unreachable",
+// exactly for the transport failures.
 TEST(StatusKinds, TransportFailuresAndRefusals)
 {
     EXPECT_EQ(status_kind(TW_STATUS_SUCCESS), StatusKind::Success);

@@ -116,9 +116,11 @@ TEST_F(HostIntegrity, AWriteOvertakenByIndexReuseTouchesNothingUnlisted)
         const char *name;
         bool flush_fails;
         Ttw_status expected;
+        const char *reason;  // what the client is told, in part
     } cases[] = {
-        {"the state file write fails", true, TW_STATUS_OPERATION_FAILED},
-        {"the state file is written, the interface is gone", false, TW_STATUS_UNKNOWN_INTERFACE},
+        {"the state file write fails", true, TW_STATUS_OPERATION_FAILED, "could not be stored"},
+        {"the state file is written, the interface is gone", false, TW_STATUS_UNKNOWN_INTERFACE,
+         "the interface is gone or no longer the one listed"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,26 +136,28 @@ TEST_F(HostIntegrity, AWriteOvertakenByIndexReuseTouchesNothingUnlisted)
         ASSERT_TRUE(host.start(error)) << error;
         StateWriter writer(store.path(), flush_replacing_interface);
         GroupCommit commits({&host}, store, writer);
-        auto rename = [&](const std::string &name) -> Ttw_status {
+        auto rename = [&](const std::string &name) -> Outcome {
             uint16_t count = 0;
             EXPECT_EQ(host.scan_for_devices(count), TW_STATUS_SUCCESS);
             AppliedChange applied;
-            if (const Ttw_status status = host.set_interface_name(0, 0, name, applied))
-                return status;
+            if (Outcome outcome = host.set_interface_name(0, 0, name, applied); outcome.failed())
+                return outcome;
             commits.submit(std::move(applied), 1);
             while (commits.busy())
                 for (const GroupCommit::Answer &answer : commits.finish_write())
                     if (answer.waiter == 1 && !commits.busy())
-                        return answer.status;
+                        return answer.outcome;
             return TW_STATUS_UNSPECIFIED_ERROR;
         };
         flush_fails = false;
-        ASSERT_EQ(rename("orig-hf0"), TW_STATUS_SUCCESS);
+        ASSERT_EQ(rename("orig-hf0").status, TW_STATUS_SUCCESS);
         ASSERT_EQ(alias_of("hf0"), "orig-hf0");
 
         flush_fails = c.flush_fails;
         swap_during_flush = true;
-        EXPECT_EQ(rename("new-hf0"), c.expected);
+        const Outcome refused = rename("new-hf0");
+        EXPECT_EQ(refused.status, c.expected);
+        EXPECT_NE(refused.reason.find(c.reason), std::string::npos) << refused.reason;
         flush_fails = false;
         ASSERT_NE(links::ip_link_json("secret0").find(std::to_string(kReusedIndex)), std::string::npos);
         EXPECT_EQ(alias_of("secret0"), "");

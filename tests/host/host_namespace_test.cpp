@@ -213,6 +213,37 @@ TEST_F(HostNamespace, VethRefusesModesAndIdentifyAndNothingChanges)
     EXPECT_NE(refused.find("exit=4"), std::string::npos) << refused;
 }
 
+// A refusal at the set says why, whether the rule or the port refused.
+TEST_F(HostNamespace, VethRefusalsSayWhyInWords)
+{
+    start();
+    const uint16_t fixed_100_leader =
+        TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER;
+    auto reason = [] {
+        char text[1025] = "";
+        EXPECT_EQ(tw_get_last_refusal_reason(text, sizeof text), TW_STATUS_SUCCESS);
+        return std::string(text);
+    };
+    const struct {
+        const char *what;
+        Ttw_status status;
+        std::string reason;
+        const char *expected;
+    } cases[] = {
+        {"a port that runs no fixed mode", tw_set_eth_interface_mode(1, 0, fixed_100_leader), reason(),
+         "pt-a does not support those modes"},
+        {"a word the rule refuses", tw_set_eth_interface_mode(1, 0, fixed_100_leader | 0x8000), reason(),
+         "bits 0x8000 of the mode word have no meaning"},
+        {"a port that cannot blink", tw_identify_interface(1, 0), reason(), "the kernel refused to identify"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_NE(c.status, TW_STATUS_SUCCESS) << c.what;
+        EXPECT_NE(c.reason.find(c.expected), std::string::npos) << c.what << ": " << c.reason;
+    }
+    // The service's log says the same.
+    EXPECT_NE(service_.log().find("refused: pt-a does not support those modes"), std::string::npos) << service_.log();
+}
+
 // Some refusals come with the kernel's own explanation (its extended
 // acknowledgement), which the socket hands up with the error. A tap interface
 // takes fixed link modes but has no leader/follower setting, and says so.
@@ -233,11 +264,11 @@ TEST_F(HostNamespace, KernelRefusalsCarryTheKernelsExplanation)
     request.speed = 100;
     request.duplex = DUPLEX_FULL;
     request.leader_config = MASTER_SLAVE_CFG_MASTER_FORCE;
-    EXPECT_EQ(kernel.set_link_modes(tap->index, request), EOPNOTSUPP);
-    EXPECT_NE(kernel.refusal().find("master/slave"), std::string::npos) << kernel.refusal();
+    const NetlinkAck refused = kernel.set_link_modes(tap->index, request);
+    EXPECT_EQ(refused.error, EOPNOTSUPP);
+    EXPECT_NE(refused.message.find("master/slave"), std::string::npos) << refused.message;
     request.leader_config.reset();
-    EXPECT_EQ(kernel.set_link_modes(tap->index, request), 0) << kernel.refusal();
-    EXPECT_EQ(kernel.refusal(), "");
+    EXPECT_EQ(kernel.set_link_modes(tap->index, request), NetlinkAck{});
     links::remove("kx-tap");
 }
 

@@ -256,6 +256,8 @@ check_refused() {
   state_before=$(md5sum <$STATE)
   ctl set-modes 1/0 fixed 1000 leader
   check refused/fixed-1000-answered-13 "exit $rc $out" has "$rc $out" "4 pellionctl: tw_set_eth_interface_mode failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13)"
+  # Refused once the state file held it: the reason still reaches the client.
+  check refused/fixed-1000-says-why "$out" has "$out" "eth1 did not take those link modes"
   after=$(settings eth1)
   check refused/fixed-1000-kernel-unchanged "before: $before; after: $after" is "$after" "$before"
   check refused/fixed-1000-state-unchanged "" is "$(md5sum <$STATE)" "$state_before"

@@ -150,3 +150,39 @@ TEST_F(CanCallsTest, RefusalsChangeNothing)
     EXPECT_EQ(tw_get_can_bus_state(kGateway, kGatewayCan, &state), TW_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(tw_get_can_settings(kGateway, kGatewayCan, nullptr), TW_STATUS_INVALID_ARGUMENT);
 }
+
+// A record serves from its first version's size up: a caller built before a
+// record grew, and one built after, which the library fills as far as it knows.
+TEST_F(CanCallsTest, RecordsFromTheFirstVersionsSizeUpAreServed)
+{
+    struct Newer {
+        Ttw_can_settings settings;
+        uint32_t later_field;  // what a later version may add
+    };
+    const struct {
+        const char *what;
+        uint32_t size;
+        Ttw_status expected;
+    } cases[] = {
+        {"one byte short of the first version", 23, TW_STATUS_INVALID_ARGUMENT},
+        {"the first version", 24, TW_STATUS_SUCCESS},
+        {"a newer, longer record", sizeof(Newer), TW_STATUS_SUCCESS},
+    };
+    for (const auto &c : cases) {
+        Newer record{};
+        record.settings.struct_size = c.size;
+        record.later_field = 0x5A5A5A5A;
+        EXPECT_EQ(tw_get_can_settings(kGateway, kGatewayCan, &record.settings), c.expected) << c.what;
+        EXPECT_EQ(record.later_field, 0x5A5A5A5Au) << c.what << ": a field the library does not know is left alone";
+        EXPECT_EQ(record.settings.bitrate != 0, c.expected == TW_STATUS_SUCCESS) << c.what;
+        record.settings.struct_size = c.size;
+        EXPECT_EQ(tw_set_can_settings(kGateway, kGatewayCan, &record.settings),
+                  c.expected == TW_STATUS_SUCCESS ? TW_STATUS_SUCCESS : TW_STATUS_INVALID_ARGUMENT)
+            << c.what;
+    }
+    Ttw_can_bus_state state{};
+    state.struct_size = 12;
+    EXPECT_EQ(tw_get_can_bus_state(kGateway, kGatewayCan, &state), TW_STATUS_SUCCESS);
+    state.struct_size = 11;
+    EXPECT_EQ(tw_get_can_bus_state(kGateway, kGatewayCan, &state), TW_STATUS_INVALID_ARGUMENT);
+}

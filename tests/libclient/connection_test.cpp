@@ -356,3 +356,45 @@ TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
     };
     EXPECT_EQ(sent, expected);
 }
+
+TEST(ServiceSocket, TheLibrarySaysWhereItLooks)
+{
+    struct Case {
+        const char *what;
+        const char *service_socket;  // PELLION_SERVICE_SOCKET, nullptr: unset
+        const char *runtime_dir;     // XDG_RUNTIME_DIR, nullptr: unset
+        std::vector<std::string> places;
+    };
+    const std::string uid = std::to_string(::getuid());
+    const Case cases[] = {
+        {"the variable alone", "/tmp/x/service.sock", "/run/user/7", {"/tmp/x/service.sock"}},
+        {"the per-user socket, then the system one", nullptr, "/run/user/7",
+         {"/run/user/7/pellion/service.sock", "/run/pellion/service.sock"}},
+        {"no runtime folder", nullptr, nullptr, {"/tmp/pellion-" + uid + "/service.sock", "/run/pellion/service.sock"}},
+    };
+    const char *saved_socket = std::getenv("PELLION_SERVICE_SOCKET");
+    const char *saved_runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string socket_before = saved_socket ? saved_socket : "";
+    const std::string runtime_before = saved_runtime ? saved_runtime : "";
+    const auto set = [](const char *name, const char *value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        set("PELLION_SERVICE_SOCKET", c.service_socket);
+        set("XDG_RUNTIME_DIR", c.runtime_dir);
+        std::vector<std::string> places;
+        char path[256];
+        for (uint16_t index = 0; tw_get_service_socket(index, path, sizeof path) == TW_STATUS_SUCCESS; ++index)
+            places.push_back(path);
+        EXPECT_EQ(places, c.places);
+    }
+    char tiny[4];
+    EXPECT_EQ(tw_get_service_socket(0, tiny, sizeof tiny), TW_STATUS_BUFFER_TOO_SMALL);
+    EXPECT_EQ(tw_get_service_socket(0, nullptr, 0), TW_STATUS_INVALID_ARGUMENT);
+    set("PELLION_SERVICE_SOCKET", saved_socket ? socket_before.c_str() : nullptr);
+    set("XDG_RUNTIME_DIR", saved_runtime ? runtime_before.c_str() : nullptr);
+}

@@ -95,6 +95,43 @@ TEST_F(ReasonsTest, ARefusalSaysWhyInWords)
     EXPECT_EQ(last_reason(), "");
 }
 
+// CAN settings the rule refuses say why too, and change nothing.
+TEST_F(ReasonsTest, ACanRefusalSaysWhyInWords)
+{
+    constexpr uint16_t kClassic = 1, kFd = 2;  // of the gateway
+    struct Case {
+        const char *what;
+        uint16_t interface_;
+        Ttw_can_settings settings;
+        Ttw_status status;
+        const char *reason;
+    };
+    constexpr uint32_t size = sizeof(Ttw_can_settings);
+    const Case cases[] = {
+        {"33 bit/s", kClassic, {size, 33, 0, 0, 0, 0}, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE,
+         "the bit rate must be 5 kbit/s to 1 Mbit/s"},
+        {"a sample point of 100 %", kClassic, {size, 500000, 1000, 0, 0, 0}, TW_STATUS_INVALID_ARGUMENT,
+         "a sample point must be below 100 %"},
+        {"a data rate on classic CAN", kClassic, {size, 500000, 0, 2000000, 0, 0},
+         TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, "classic CAN has no data phase"},
+        {"a data rate below the nominal one", kFd, {size, 500000, 0, 250000, 0, 0}, TW_STATUS_INVALID_COMBINATION,
+         "the data bit rate must be at least the bit rate"},
+        {"an Ethernet interface", 0, {size, 500000, 0, 0, 0, 0}, TW_STATUS_INVALID_INTERFACE,
+         "only CAN interfaces have CAN settings"},
+    };
+    for (const Case &c : cases) {
+        Ttw_can_settings before{};
+        before.struct_size = size;
+        const Ttw_status read = tw_get_can_settings(kGateway, c.interface_, &before);
+        EXPECT_EQ(tw_set_can_settings(kGateway, c.interface_, &c.settings), c.status) << c.what;
+        EXPECT_EQ(last_reason(), c.reason) << c.what;
+        Ttw_can_settings after{};
+        after.struct_size = size;
+        EXPECT_EQ(tw_get_can_settings(kGateway, c.interface_, &after), read) << c.what;
+        EXPECT_EQ(after.bitrate, before.bitrate) << c.what;
+    }
+}
+
 TEST_F(ReasonsTest, TheReasonBelongsToTheCallingThreadAndFitsItsBuffer)
 {
     ASSERT_EQ(tw_set_eth_interface_mode(kSwitch, kT1S, TW_ETH_LINK_MODE_100MBIT), TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);

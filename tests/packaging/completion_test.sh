@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The bash completion of pellionctl in a real bash, as bash-completion loads it
 # and in a shell without bash-completion, against a real service on a
-# temporary socket: commands, options, mode words, the serial numbers and names
+# temporary socket: commands and options (every one the program's --help
+# lists), mode words, the serial numbers and names
 # of the devices it serves and their interfaces, and nothing without a service.
 # Usage: completion_test.sh COMPLETION_SCRIPT SERVICE PELLIONCTL
 set -euo pipefail
@@ -46,6 +47,12 @@ check() {
 
 lines() { printf '%s\n' "$@"; }
 
+# The commands pellionctl's --help lists, and the options of one command's --help.
+help_commands() {
+  "$pellionctl" --help | awk '/^Subcommands:/ { inside = 1; next } /^$/ { inside = 0 } inside && /^  [a-z]/ { print $1 }'
+}
+help_options() { "$pellionctl" "$1" --help | grep -o -- '--[a-z][a-z-]*' | sort -u; }
+
 # What works with and without bash-completion's helpers.
 common_checks() {
   check "$(lines help identify list rename set-can set-modes show watch)" pellionctl ""
@@ -53,6 +60,11 @@ common_checks() {
   check "$(lines --help --host --json --version)" pellionctl --
   check "$(lines --help --interval --json)" pellionctl watch --
   check "" pellionctl watch --interval ""
+  # Whatever the program has: every command it lists, and every option of each.
+  check "$(help_commands | sort)" pellionctl ""
+  for command in $(help_commands); do
+    check "$(help_options "$command")" pellionctl "$command" --
+  done
   check "aneg" pellionctl set-modes 0/2 a
   check "speeds=" pellionctl set-modes 0/2 aneg sp
   check "$(lines dbitrate= dsample-point=)" pellionctl set-can 1/2 bitrate=500k d

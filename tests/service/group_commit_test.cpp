@@ -37,7 +37,7 @@ int folder_flush(int fd)
 class RefusingBackend : public SimulatedBackend {
 public:
     using SimulatedBackend::SimulatedBackend;
-    Ttw_status complete(const AppliedChange &applied) override
+    Outcome complete(const AppliedChange &applied) override
     {
         if (refuse)
             return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
@@ -114,7 +114,7 @@ Answers plain(const std::vector<GroupCommit::Answer> &answers)
 {
     Answers out;
     for (const auto &answer : answers)
-        out.emplace_back(answer.waiter, answer.status);
+        out.emplace_back(answer.waiter, answer.outcome.status);
     return out;
 }
 

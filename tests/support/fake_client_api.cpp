@@ -297,3 +297,12 @@ Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bu
 }
 
 } // extern "C"
+
+Ttw_status tw_get_last_refusal_reason(char *buffer, uint64_t buffer_size)
+{
+    // Not recorded: it reports on the call before it, as the library's does.
+    if (!buffer || buffer_size == 0)
+        return TW_STATUS_INVALID_ARGUMENT;
+    copy_out(state().refusal_reason, buffer, buffer_size);
+    return TW_STATUS_SUCCESS;
+}

@@ -52,6 +52,8 @@ struct State {
     std::map<std::string, Ttw_status, std::less<>> forced_status;
     // Asked after forced_status; a non-zero answer fails the call without effect.
     std::function<Ttw_status(const Call &)> status_hook;
+    // What tw_get_last_refusal_reason answers.
+    std::string refusal_reason;
     std::vector<Call> calls;
     // Benchmarks switch the record off: they time the caller, not the fake.
     bool record_calls = true;

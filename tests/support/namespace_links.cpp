@@ -31,7 +31,7 @@ void send(NetlinkMessage message, const std::string &what)
     if (const int error = socket.open(NETLINK_ROUTE))
         throw std::runtime_error("netlink socket: " + std::string(std::strerror(error)));
     std::vector<NetlinkMessage> replies;
-    if (const int error = socket.request(std::move(message), replies))
+    if (const int error = socket.request(std::move(message), replies).error)
         throw std::runtime_error(what + ": " + std::strerror(error));
 }
 

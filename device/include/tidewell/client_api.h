@@ -1,5 +1,5 @@
 /*
- * Tidewell.Client.API: the functions of libclient_api_shared.so (the 17 and the CAN calls), the one
+ * Tidewell.Client.API: the functions of libclient_api_shared.so (the 17 and those of protocol 2), the one
  * contract between the program and the client library. C linkage; compiles as
  * C11 and as C++20.
  *
@@ -98,6 +98,13 @@ TW_API Ttw_status tw_subscribe_changes(int *fd);
 TW_API Ttw_status tw_read_change(Ttw_change *change, uint32_t timeout_ms);
 /* Ends the subscription; harmless without one. tw_client_shutdown ends it too. */
 TW_API void tw_unsubscribe_changes(void);
+
+/* Beside the 17: where the library looks for the service, so that a caller can
+ * say so when it is not there. The socket path at place `index` of the
+ * library's order ($PELLION_SERVICE_SOCKET alone when set; else the per-user
+ * socket, then the system one), NUL-terminated within buffer_size;
+ * TW_STATUS_INVALID_ARGUMENT past the last place. Needs no tw_client_init. */
+TW_API Ttw_status tw_get_service_socket(uint16_t index, char *buffer, uint64_t buffer_size);
 
 /* Protocol 3: the whole bench in one answer, for a caller that reads much of it
  * at once (a listing) over a slow path. Takes a snapshot and holds it: until

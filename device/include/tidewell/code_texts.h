@@ -6,6 +6,10 @@
 
 #include "tidewell/types.h"
 
+// What the window's message line and `pellionctl list` say when a scan finds
+// no device.
+inline constexpr char kNoDevicesFoundText[] = "No Norvane Pellion interfaces found.";
+
 // The constant's name for the 25 values with a text of their own, otherwise
 // "TW_STATUS_UNKNOWN_VALUE (n)".
 QString tw_status_type_to_str(Ttw_status statusValue);

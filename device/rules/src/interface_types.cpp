@@ -10,6 +10,11 @@ bool is_can_type(Ttw_interface_type type)
     return type == TW_INTERFACE_CAN || type == TW_INTERFACE_CAN_FD || type == TW_INTERFACE_CAN_XL;
 }
 
+bool has_data_phase(Ttw_interface_type type)
+{
+    return type == TW_INTERFACE_CAN_FD || type == TW_INTERFACE_CAN_XL;
+}
+
 uint16_t ethernet_speeds(Ttw_interface_type type)
 {
     switch (type) {

@@ -25,7 +25,7 @@ inline constexpr uint16_t kProtocolVersion = 3;
 inline constexpr uint16_t kOldestClientVersion = 1;
 // The first version whose failed replies carry a reason and which may subscribe.
 inline constexpr uint16_t kReasonsAndEventsVersion = 2;
-// The first version with the snapshot (Operation::get_snapshot).
+// The first version with the snapshot (Operation::take_snapshot).
 inline constexpr uint16_t kSnapshotVersion = 3;
 // The most bytes one chunk Reply carries, so that its frame stays in the limit.
 inline constexpr size_t kMaxChunkSize = 4000;

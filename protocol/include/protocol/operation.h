@@ -9,34 +9,6 @@
 
 namespace protocol {
 
-enum class Operation : uint8_t {
-    scan_for_devices = 1,
-    get_num_interfaces = 2,
-    get_device_name = 3,
-    get_interface_name = 4,
-    get_firmware_version = 5,
-    set_device_name = 6,
-    set_interface_name = 7,
-    get_serial_number = 8,
-    get_firmware_ean = 9,
-    get_hardware_ean = 10,
-    get_interface_status = 11,
-    get_eth_interface_mode = 12,
-    set_eth_interface_mode = 13,
-    identify_device = 14,
-    identify_interface = 15,
-    // Protocol version 2:
-    get_can_settings = 16,
-    set_can_settings = 17,
-    get_can_bus_state = 18,
-    // Version 2: after its success reply the connection also carries Event
-    // messages, one per change the service sees.
-    subscribe_changes = 19,
-    // Protocol version 3: every read of the bench in one answer (snapshot.h),
-    // carried by several Reply frames.
-    get_snapshot = 20,
-};
-
 // Request fields, in this order on the wire when present.
 enum RequestField : uint8_t {
     field_device = 0x01,     // u16
@@ -45,6 +17,9 @@ enum RequestField : uint8_t {
     field_text = 0x08,       // u16 length + UTF-8 bytes
     field_can_settings = 0x10,  // the 16-byte CAN settings record
 };
+inline constexpr uint8_t fields_none = 0;
+inline constexpr uint8_t fields_d = field_device;
+inline constexpr uint8_t fields_di = field_device | field_interface;
 
 // What a successful reply carries after its status.
 enum class ResultKind : uint8_t {
@@ -56,6 +31,46 @@ enum class ResultKind : uint8_t {
     can_settings,     // the 16-byte CAN settings record
     can_bus_state,    // the 5-byte CAN bus state record
     chunk,            // u8 more (1: another Reply frame follows), u16 length, bytes
+};
+
+// The one list of operations; everything about them is made from it. Columns:
+// the name (the library function is "tw_" and the name), the code on the
+// wire, the protocol version that brought it (a client sends it only to a
+// service of that version or later), the request fields, the result, whether
+// it changes something (a set: its reply waits until the change is durable),
+// and who in the service answers it with which call: a backend (`backend`,
+// the DeviceBackend call), the client's device numbering (`numbering`), or
+// the client's session itself (`session`).
+//
+// subscribe_changes: after its success reply the connection also carries
+// Event messages, one per change the service sees. take_snapshot: every read of
+// the bench in one answer (snapshot.h), carried by several Reply frames.
+#define PROTOCOL_OPERATIONS(X)                                                                               \
+    X(scan_for_devices, 1, 1, fields_none, u16, false, numbering, scan)                                      \
+    X(get_num_interfaces, 2, 1, fields_d, u16, false, backend, num_interfaces)                               \
+    X(get_device_name, 3, 1, fields_d, text, false, backend, device_name)                                    \
+    X(get_interface_name, 4, 1, fields_di, text, false, backend, interface_name)                             \
+    X(get_firmware_version, 5, 1, fields_d, text, false, backend, firmware_version)                          \
+    X(set_device_name, 6, 1, fields_d | field_text, none, true, backend, set_device_name)                     \
+    X(set_interface_name, 7, 1, fields_di | field_text, none, true, backend, set_interface_name)              \
+    X(get_serial_number, 8, 1, fields_d, u64, false, backend, serial_number)                                  \
+    X(get_firmware_ean, 9, 1, fields_d, u64, false, backend, firmware_ean)                                    \
+    X(get_hardware_ean, 10, 1, fields_d, u64, false, backend, hardware_ean)                                   \
+    X(get_interface_status, 11, 1, fields_di, interface_status, false, backend, interface_status)             \
+    X(get_eth_interface_mode, 12, 1, fields_di, u16, false, backend, eth_interface_mode)                      \
+    X(set_eth_interface_mode, 13, 1, fields_di | field_mode, none, true, backend, set_eth_interface_mode)     \
+    X(identify_device, 14, 1, fields_d, none, false, backend, identify_device)                                \
+    X(identify_interface, 15, 1, fields_di, none, false, backend, identify_interface)                         \
+    X(get_can_settings, 16, 2, fields_di, can_settings, false, backend, can_settings)                         \
+    X(set_can_settings, 17, 2, fields_di | field_can_settings, none, true, backend, set_can_settings)         \
+    X(get_can_bus_state, 18, 2, fields_di, can_bus_state, false, backend, can_bus_state)                      \
+    X(subscribe_changes, 19, 2, fields_none, none, false, session, subscribe)                                \
+    X(take_snapshot, 20, 3, fields_none, chunk, false, session, snapshot)
+
+enum class Operation : uint8_t {
+#define PROTOCOL_OPERATION_ENUM(name, code, ...) name = code,
+    PROTOCOL_OPERATIONS(PROTOCOL_OPERATION_ENUM)
+#undef PROTOCOL_OPERATION_ENUM
 };
 
 struct OperationLayout {
@@ -72,5 +87,8 @@ std::string_view operation_name(Operation op);
 // The protocol version that brought the operation: a client sends it only to a
 // service of that version or later.
 uint16_t operation_version(Operation op);
+
+// Whether the operation changes something (its reply waits until the change is durable).
+bool is_set(Operation op);
 
 } // namespace protocol

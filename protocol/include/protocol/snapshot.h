@@ -12,7 +12,7 @@
 // On the wire: u32 item count, then per item u8 operation, u16 device,
 // u16 interface, u16 length and the encoded Reply (as in a frame) of that many
 // bytes; the whole cut into chunks of at most kMaxChunkSize bytes, one per
-// Reply to get_snapshot, all but the last with `more`.
+// Reply to take_snapshot, all but the last with `more`.
 #pragma once
 
 #include <functional>
@@ -38,7 +38,7 @@ std::vector<uint8_t> encode_snapshot(const std::vector<SnapshotItem> &items);
 // decode or answers another operation than its request's.
 std::optional<std::vector<SnapshotItem>> decode_snapshot(std::span<const uint8_t> bytes);
 
-// The successful Replies to get_snapshot that carry `bytes` (at least one).
+// The successful Replies to take_snapshot that carry `bytes` (at least one).
 std::vector<Reply> snapshot_replies(const std::vector<uint8_t> &bytes);
 
 } // namespace protocol

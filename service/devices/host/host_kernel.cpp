@@ -56,7 +56,7 @@ int HostKernel::open(std::string &what)
 int HostKernel::single_reply(NetlinkSocket &socket, NetlinkMessage request, NetlinkMessage &reply)
 {
     std::vector<NetlinkMessage> replies;
-    if (const int error = socket.request(std::move(request), replies))
+    if (const int error = socket.request(std::move(request), replies).error)
         return error;
     if (replies.empty())
         return EPROTO;
@@ -68,7 +68,7 @@ int HostKernel::dump_links(std::vector<HostLink> &links)
 {
     links.clear();
     std::vector<NetlinkMessage> replies;
-    if (const int error = route_.request(build_link_dump_request(), replies))
+    if (const int error = route_.request(build_link_dump_request(), replies).error)
         return error;
     for (const NetlinkMessage &reply : replies)
         if (auto link = parse_link_message(reply))
@@ -88,12 +88,10 @@ int HostKernel::link(uint32_t index, HostLink &link)
     return 0;
 }
 
-int HostKernel::set_alias(uint32_t index, const std::string &alias)
+NetlinkAck HostKernel::set_alias(uint32_t index, const std::string &alias)
 {
     std::vector<NetlinkMessage> replies;
-    const int error = route_.request(build_set_alias_request(index, alias), replies);
-    refusal_ = route_.refusal();
-    return error;
+    return route_.request(build_set_alias_request(index, alias), replies);
 }
 
 int HostKernel::link_modes(uint32_t index, LinkModesInfo &info)
@@ -121,30 +119,24 @@ int HostKernel::link_detected(uint32_t index, bool &up)
     return 0;
 }
 
-int HostKernel::set_link_modes(uint32_t index, const LinkModesRequest &request)
+NetlinkAck HostKernel::set_link_modes(uint32_t index, const LinkModesRequest &request)
 {
     if (!ethtool_family_)
-        return EOPNOTSUPP;
+        return {EOPNOTSUPP, {}};
     std::vector<NetlinkMessage> replies;
-    const int error = generic_.request(build_linkmodes_set(ethtool_family_, index, request), replies);
-    refusal_ = generic_.refusal();
-    return error;
+    return generic_.request(build_linkmodes_set(ethtool_family_, index, request), replies);
 }
 
-int HostKernel::set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable)
+NetlinkAck HostKernel::set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable)
 {
     std::vector<NetlinkMessage> replies;
-    const int error = route_.request(build_can_settings_request(index, settings, fd_capable), replies);
-    refusal_ = route_.refusal();
-    return error;
+    return route_.request(build_can_settings_request(index, settings, fd_capable), replies);
 }
 
-int HostKernel::set_link_up(uint32_t index, bool up)
+NetlinkAck HostKernel::set_link_up(uint32_t index, bool up)
 {
     std::vector<NetlinkMessage> replies;
-    const int error = route_.request(build_link_up_request(index, up), replies);
-    refusal_ = route_.refusal();
-    return error;
+    return route_.request(build_link_up_request(index, up), replies);
 }
 
 int HostKernel::driver_info(const std::string &ifname, DriverInfo &info)

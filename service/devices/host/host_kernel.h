@@ -1,7 +1,8 @@
 // The kernel as the host backend talks to it: rtnetlink for interfaces and
 // their aliases, ethtool netlink for link modes and link state, the ethtool
 // ioctl for driver information and port identification, and a socket that
-// hears link notifications. Every call answers 0 or an errno.
+// hears link notifications. A read answers 0 or an errno; a write answers the
+// kernel's acknowledgement, its errno with its own explanation.
 #pragma once
 
 #include <cstdint>
@@ -21,18 +22,15 @@ public:
 
     int dump_links(std::vector<HostLink> &links);
     int link(uint32_t index, HostLink &link);
-    int set_alias(uint32_t index, const std::string &alias);
+    NetlinkAck set_alias(uint32_t index, const std::string &alias);
 
     int link_modes(uint32_t index, LinkModesInfo &info);
     // Whether the kernel detects a link; down when the interface cannot say.
     int link_detected(uint32_t index, bool &up);
-    int set_link_modes(uint32_t index, const LinkModesRequest &request);
+    NetlinkAck set_link_modes(uint32_t index, const LinkModesRequest &request);
     // A CAN controller's timing (the interface must be down) and its IFF_UP.
-    int set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable);
-    int set_link_up(uint32_t index, bool up);
-    // The kernel's own explanation of the last write it refused (alias, link
-    // modes, CAN settings); empty when it gave none.
-    const std::string &refusal() const { return refusal_; }
+    NetlinkAck set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable);
+    NetlinkAck set_link_up(uint32_t index, bool up);
 
     int driver_info(const std::string &ifname, DriverInfo &info);
     // Blinks the port for `seconds`; blocks that long (run it off the loop).
@@ -58,5 +56,4 @@ private:
     NetlinkSocket generic_;
     NetlinkSocket monitor_;
     uint16_t ethtool_family_ = 0;  // 0: the kernel has no ethtool netlink
-    std::string refusal_;
 };

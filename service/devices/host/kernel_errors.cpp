@@ -40,3 +40,8 @@ std::string refusal_text(int error, const std::string &explanation)
         text += " (" + explanation + ")";
     return text;
 }
+
+Outcome kernel_refusal(const NetlinkAck &ack, ErrorScope scope, const std::string &what)
+{
+    return {status_from_errno(ack.error, scope), what + ": " + refusal_text(ack.error, ack.message)};
+}

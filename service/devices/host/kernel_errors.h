@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "devices/host/netlink_ack.h"
+#include "tidewell/outcome.h"
 #include "tidewell/types.h"
 
 // Whether the call addressed a whole device or one interface: a vanished
@@ -19,3 +21,7 @@ Ttw_status status_from_errno(int error, ErrorScope scope);
 // A refusal as the log gives it: the error's text, then the kernel's own
 // explanation in parentheses when it gave one ("Invalid argument (...)").
 std::string refusal_text(int error, const std::string &explanation);
+
+// The kernel's refusal `ack` of `what` ("the kernel refused the alias of
+// eth0") as an outcome: its status, and the reason with the kernel's text.
+Outcome kernel_refusal(const NetlinkAck &ack, ErrorScope scope, const std::string &what);

@@ -46,15 +46,14 @@ int NetlinkSocket::fd() const
     return socket_ ? mnl_socket_get_fd(socket_) : -1;
 }
 
-int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &replies)
+NetlinkAck NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &replies)
 {
     replies.clear();
-    refusal_.clear();
     if (!socket_)
-        return EBADF;
+        return {EBADF, {}};
     // A request that did not fit its buffer is never sent cut.
     if (request.size() < sizeof(nlmsghdr))
-        return EMSGSIZE;
+        return {EMSGSIZE, {}};
     auto *header = reinterpret_cast<nlmsghdr *>(request.data());
     const uint32_t sequence = sequence_++;
     header->nlmsg_seq = sequence;
@@ -63,12 +62,12 @@ int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &
     // dump's end, or an error).
     const bool acknowledged = (header->nlmsg_flags & NLM_F_ACK) != 0;
     if (mnl_socket_sendto(socket_, request.data(), request.size()) < 0)
-        return errno;
+        return {errno, {}};
     std::vector<uint8_t> buffer(64 * 1024);
     for (;;) {
         const ssize_t got = mnl_socket_recvfrom(socket_, buffer.data(), buffer.size());
         if (got < 0)
-            return errno == EAGAIN ? ETIMEDOUT : errno;
+            return {errno == EAGAIN ? ETIMEDOUT : errno, {}};
         for (const auto bytes : messages_in({buffer.data(), static_cast<size_t>(got)})) {
             const auto *message = reinterpret_cast<const nlmsghdr *>(bytes.data());
             // Replies to an earlier request that timed out are not ours.
@@ -77,17 +76,17 @@ int NetlinkSocket::request(NetlinkMessage request, std::vector<NetlinkMessage> &
             if (message->nlmsg_type == NLMSG_ERROR) {
                 const auto ack = parse_ack(bytes);
                 if (!ack)
-                    return EPROTO;
-                refusal_ = ack->error ? ack->message : std::string();
-                return ack->error;
+                    return {EPROTO, {}};
+                // An explanation matters only with a refusal.
+                return ack->error ? *ack : NetlinkAck{};
             }
             if (message->nlmsg_type == NLMSG_DONE)
-                return 0;
+                return {};
             if (message->nlmsg_type == NLMSG_NOOP)
                 continue;
             replies.emplace_back(bytes.begin(), bytes.end());
             if (!acknowledged && !(message->nlmsg_flags & NLM_F_MULTI))
-                return 0;
+                return {};
         }
     }
 }

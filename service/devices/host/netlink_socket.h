@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "devices/host/netlink_ack.h"
 #include "devices/host/netlink_attributes.h"
 
 struct mnl_socket;
@@ -23,14 +23,12 @@ public:
     int open(int bus, unsigned groups = 0);
 
     // Sends `request` and collects its replies (up to the acknowledgement when
-    // the request asks for one, else its one reply or the end of a dump); 0,
-    // or the kernel's errno
-    // (or the socket's: a kernel that does not answer within 2 s is ETIMEDOUT).
-    // An empty request (one that did not fit its buffer) is EMSGSIZE.
-    int request(NetlinkMessage request, std::vector<NetlinkMessage> &replies);
-    // The kernel's own explanation of the last request's error (its extended
-    // acknowledgement); empty when it gave none or the request succeeded.
-    const std::string &refusal() const { return refusal_; }
+    // the request asks for one, else its one reply or the end of a dump). The
+    // answer: error 0, or the kernel's errno with its own explanation when it
+    // gave one (the extended acknowledgement), or the socket's errno (a kernel
+    // that does not answer within 2 s is ETIMEDOUT). An empty request (one
+    // that did not fit its buffer) is EMSGSIZE.
+    NetlinkAck request(NetlinkMessage request, std::vector<NetlinkMessage> &replies);
 
     // Reads the notifications waiting now, without waiting, into
     // `notifications`; true when some were lost because too many came. Reads
@@ -45,5 +43,4 @@ private:
     mnl_socket *socket_ = nullptr;
     uint32_t port_ = 0;
     uint32_t sequence_ = 1;
-    std::string refusal_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tidewell/types.h"
 
@@ -33,6 +34,11 @@ inline constexpr uint32_t kCanXlMaxDataBitrate = 20'000'000;
 // ranges above or data-phase fields on classic CAN; TW_STATUS_INVALID_COMBINATION
 // for a data sample point without a data rate, or a data rate below the nominal one.
 Ttw_status check_can_settings(Ttw_interface_type type, const CanSettings &settings);
+
+// Why check_can_settings refuses `settings`, in a few words for people (the
+// service sends it with the refusal), e.g. "classic CAN has no data phase";
+// empty when they are accepted.
+std::string can_settings_refusal_reason(Ttw_interface_type type, const CanSettings &settings);
 
 // What a controller of the type runs when the configuration names nothing:
 // 500 kbit/s, and on CAN FD and CAN XL a 2 Mbit/s data phase; sample points

@@ -18,6 +18,9 @@ bool is_ethernet_type(Ttw_interface_type type);
 // True for classic CAN, CAN FD and CAN XL: the types with CAN settings.
 bool is_can_type(Ttw_interface_type type);
 
+// True for CAN FD and CAN XL: the CAN types with a data phase of their own.
+bool has_data_phase(Ttw_interface_type type);
+
 // The speed bits the type can run at: T1 100/1000, T1S 10, BASE-T 10/100/1000;
 // 0 for CAN, LIN and unknown types.
 uint16_t ethernet_speeds(Ttw_interface_type type);
