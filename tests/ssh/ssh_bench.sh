@@ -34,8 +34,16 @@ stop() {
   fi
 }
 
+# A loopback TCP port nobody listens on (ss is iproute2's).
 free_port() {
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  local port taken
+  taken=$(ss -Hltn 2>/dev/null | awk '{ sub(/.*:/, "", $4); print $4 }')
+  for _ in $(seq 100); do
+    port=$((20000 + RANDOM % 40000))
+    grep -qx "$port" <<<"$taken" || { echo "$port"; return; }
+  done
+  echo "no free port found" >&2
+  return 1
 }
 
 case $command in
