@@ -39,6 +39,7 @@ std::string quoted(const std::string &text)
 void run_list(const CommandLine &cl, std::ostream &out)
 {
     LibraryCalls library;
+    library.use_snapshot();
     const std::vector<DeviceSummary> devices = library.listing(true);
     if (cl.json)
         print_json(out, listing_json(devices));
@@ -49,6 +50,7 @@ void run_list(const CommandLine &cl, std::ostream &out)
 void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
 {
     LibraryCalls library;
+    library.use_snapshot();
     const ResolvedAddress target = library.resolve(address);
     if (target.interface_) {
         const uint16_t interface_ = *target.interface_;

@@ -23,11 +23,18 @@ LibraryCalls::LibraryCalls()
 {
     const Ttw_status status = tw_client_init();
     if (status != TW_STATUS_SUCCESS) {
-        // A service that refuses this user says why (which users it serves).
+        // A service that refuses this user says why (which users it serves);
+        // over ssh: why the bench is out of reach.
         const std::string reason = last_refusal_reason();
         tw_client_shutdown();
         throw CliError::from_status("tw_client_init", status, reason);
     }
+}
+
+void LibraryCalls::use_snapshot()
+{
+    // Any failure here leaves the reads per item, and they report it themselves.
+    tw_take_snapshot();
 }
 
 LibraryCalls::~LibraryCalls()

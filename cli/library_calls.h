@@ -26,6 +26,10 @@ public:
     LibraryCalls(const LibraryCalls &) = delete;
     LibraryCalls &operator=(const LibraryCalls &) = delete;
 
+    // From here on, the reads of a listing come from one snapshot of the bench
+    // (one round trip) where the service has it; per item otherwise.
+    void use_snapshot();
+
     // Scans once per session; later calls reuse that scan's count, so indices
     // stay those of one scan for the whole command.
     uint16_t device_count();

@@ -11,6 +11,7 @@
 
 #include "config/config_parser.h"
 #include "config_reload.h"
+#include "dial_stdio.h"
 #include "config/demo_config.h"
 #include "server/activated_socket.h"
 #include "server/listening_socket.h"
@@ -62,6 +63,8 @@ int main(int argc, char **argv)
     // A write to a vanished client, or to a log or console pipe whose reader
     // is gone, fails with EPIPE instead of ending the service; logging carries on.
     std::signal(SIGPIPE, SIG_IGN);
+    if (is_dial_stdio_request(argc, argv))
+        return run_dial_stdio(argc, argv);  // the far end of a remote bench's ssh
     const OptionsResult parsed = parse_service_options(argc, argv);
     if (parsed.exit_now)
         return parsed.exit_code;

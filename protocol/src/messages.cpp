@@ -86,6 +86,11 @@ void encode_body(ByteWriter &out, const Reply &reply)
         out.write_u16(reply.can_bus_state.tx_errors);
         out.write_u16(reply.can_bus_state.rx_errors);
         break;
+    case ResultKind::chunk:
+        out.write_u8(reply.more ? 1 : 0);
+        out.write_u16(static_cast<uint16_t>(reply.chunk.size()));
+        out.write_bytes(reply.chunk);
+        break;
     }
 }
 
@@ -183,6 +188,17 @@ std::optional<Message> decode_reply(ByteReader &in)
     }
     case ResultKind::can_settings: ok = take_can_settings_record(in, reply.can_settings); break;
     case ResultKind::can_bus_state: ok = take_can_bus_state_record(in, reply.can_bus_state); break;
+    case ResultKind::chunk: {
+        uint8_t more = 0;
+        uint16_t size = 0;
+        std::span<const uint8_t> bytes;
+        ok = in.read_u8(more) && more <= 1 && in.read_u16(size) && size <= kMaxChunkSize && in.read_bytes(size, bytes);
+        if (ok) {
+            reply.more = more == 1;
+            reply.chunk.assign(bytes.begin(), bytes.end());
+        }
+        break;
+    }
     }
     if (!ok)
         return std::nullopt;

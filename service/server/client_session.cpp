@@ -105,6 +105,10 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         reply.status = *forced;
         log_event(label_ + ": injected fault: " + std::string(protocol::operation_name(request->op)) + " answers " +
                   std::to_string(*forced));
+    } else if (request->op == protocol::Operation::take_snapshot && client_version_ >= protocol::kSnapshotVersion) {
+        ++answered_;
+        add_snapshot(output);
+        return Outcome::open;
     } else if (request->op == protocol::Operation::subscribe_changes) {
         reply.op = request->op;
         if (!subscribed_) {

@@ -68,6 +68,8 @@ private:
     Outcome handle_payload(std::span<const uint8_t> payload, std::vector<uint8_t> &output);
     // Appends the reply in the form the client's protocol version reads.
     void add_reply(protocol::Reply reply, std::vector<uint8_t> &output) const;
+    // The snapshot's Reply frames (client_session_snapshot.cpp).
+    void add_snapshot(std::vector<uint8_t> &output);
 
     DeviceNumbering devices_;
     uint16_t min_client_version_;

@@ -432,6 +432,30 @@ TEST_F(PellionctlTest, LibraryFailureNamesFunctionAndStatus)
     EXPECT_EQ(error["exit_code"], 4);
 }
 
+// list and show read a snapshot where the service gives one; a service that
+// refuses it is read item by item. Both give the same, refusals included.
+TEST_F(PellionctlTest, SnapshotAndPerItemReadsAnswerAlike)
+{
+    ServiceFixture per_item(std::string(bench_config) +
+                            "\n[[faults.status]]\noperation = \"tw_take_snapshot\"\nstatus = \"TW_STATUS_NOT_IMPLEMENTED\"\n");
+    per_item.start();
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"list", "--json"}, {"show", "0"}, {"show", "2"}, {"show", "0/0"}, {"--json", "show", "0/2"},
+        {"show", "Twin"}, {"show", "serial:3003/Bus"}, {"show", "0/CAN"}, {"show", "7"},
+    };
+    for (const std::vector<std::string> &command : commands) {
+        ::setenv("PELLION_SERVICE_SOCKET", service.socket_path().c_str(), 1);
+        const RunResult snapshot = pellionctl(command);
+        ::setenv("PELLION_SERVICE_SOCKET", per_item.socket_path().c_str(), 1);
+        const RunResult items = pellionctl(command);
+        EXPECT_EQ(snapshot.code, items.code) << describe(command);
+        EXPECT_EQ(snapshot.out, items.out) << describe(command);
+        EXPECT_EQ(snapshot.err, items.err) << describe(command);
+    }
+    ::setenv("PELLION_SERVICE_SOCKET", service.socket_path().c_str(), 1);
+    EXPECT_NE(per_item.log().find("tw_take_snapshot answers 200"), std::string::npos) << "no snapshot was asked for";
+}
+
 TEST_F(PellionctlTest, InvalidArgumentsWriteNothing)
 {
     const std::string long_name(64, 'x');
