@@ -100,6 +100,7 @@ bool TTMainForm::rebuildDeviceTree()
 {
     UpdateBracket bracket(DeviceTreeview);
     DeviceTreeview->clear();
+    canSettingsPopupNode_.reset();  // its node is gone
     const DeviceScan scan = read_device_listing();
     if (scan.scanStatus != TW_STATUS_SUCCESS)
         return false;

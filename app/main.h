@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "device_tree_node.h"
 #include "device_tree_view.h"
 #include "tidewell/types.h"
 
@@ -95,14 +96,20 @@ public:
     void RefreshInterfaceDetailList();
 
     // Beyond the specified window, reached from the tree's popup menu only
-    // (main_can_settings.cpp): the CAN settings dialog of the selected CAN,
-    // CAN FD or CAN XL interface.
+    // (main_can_settings.cpp): the CAN settings dialog of one CAN, CAN FD or
+    // CAN XL interface, named in the entry ("CAN settings of CAN FD 1…"). It
+    // acts on the node right-clicked to open the popup, else on the selected
+    // node; the specified entries act on the selected node, as before.
     QAction *CanSettingsAction = nullptr;
     CommandMenuEntry *CanSettings1 = nullptr;
     // Enables CanSettingsAction on a CAN interface node only, reading the
-    // node's type; runs when the popup opens and before the command runs.
+    // node's type, and names the node in its caption; runs when the popup
+    // opens and before the command runs.
     void CanSettingsUpdate();
     void CanSettingsActionExecute();
+    // The popup opens on `clicked` (null: on no node): the CAN settings entry
+    // acts on it until the popup opens again or the selection changes.
+    void CanSettingsPopupOn(QTreeWidgetItem *clicked);
 
     ConsoleWindow *consoleWindow() const { return Console; }
     // The node the commands and the detail list act on: the current node when
@@ -124,14 +131,20 @@ private:
     void buildMessageAndLogo();
     void buildActions();
     void buildPopup();
+    // The node right-clicked for the popup; empty when none was, or the
+    // selection or the tree has changed since.
+    std::optional<NodeAddress> canSettingsPopupNode_;
+    // The node the CAN settings entry acts on: the one right-clicked, else
+    // the selected one; empty when there is neither.
+    std::optional<NodeAddress> canSettingsTarget() const;
     // Empties the tree and fills it from a scan, in one update bracket; false
     // when the scan failed.
     bool rebuildDeviceTree();
     // Brings the enabled states up to date, then runs the command if enabled.
     void runCommand(QAction *action, void (TTMainForm::*handler)());
-    // The CAN type of the selected node, read from the library (a failed read
-    // writes its diagnostic line); empty for anything but a CAN interface node.
-    std::optional<Ttw_interface_type> selectedCanType();
+    // The CAN type of `target`, read from the library (a failed read writes
+    // its diagnostic line); empty for anything but a CAN interface node.
+    std::optional<Ttw_interface_type> canType(const std::optional<NodeAddress> &target);
 
     ConsoleWindow *Console = nullptr;
     bool shown_ = false;

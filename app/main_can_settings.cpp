@@ -16,13 +16,22 @@
 #include "tidewell/interface_types.h"
 #include "tidewell/last_refusal.h"
 
-std::optional<Ttw_interface_type> TTMainForm::selectedCanType()
+void TTMainForm::CanSettingsPopupOn(QTreeWidgetItem *clicked)
 {
-    const std::optional<NodeAddress> node = node_address(selectedNode());
-    if (!node || node->isDevice)
+    canSettingsPopupNode_ = node_address(clicked);
+}
+
+std::optional<NodeAddress> TTMainForm::canSettingsTarget() const
+{
+    return canSettingsPopupNode_ ? canSettingsPopupNode_ : node_address(selectedNode());
+}
+
+std::optional<Ttw_interface_type> TTMainForm::canType(const std::optional<NodeAddress> &target)
+{
+    if (!target || target->isDevice)
         return std::nullopt;
     Ttw_interface_status status{};
-    const Ttw_status read = tw_get_interface_status(node->device, node->interface_, &status);
+    const Ttw_status read = tw_get_interface_status(target->device, target->interface_, &status);
     write_diagnostic_line("tw_get_interface_status", read);
     if (read != TW_STATUS_SUCCESS || !is_can_type(status.type_))
         return std::nullopt;
@@ -31,17 +40,31 @@ std::optional<Ttw_interface_type> TTMainForm::selectedCanType()
 
 void TTMainForm::CanSettingsUpdate()
 {
-    CanSettingsAction->setEnabled(selectedCanType().has_value());
+    const std::optional<NodeAddress> target = canSettingsTarget();
+    const bool can = canType(target).has_value();
+    CanSettingsAction->setEnabled(can);
+    // Whom it acts on, by the interface's name.
+    QString name;
+    if (can) {
+        const Ttw_status read = tw_get_interface_name_string(target->device, target->interface_, name);
+        write_diagnostic_line("tw_get_interface_name", read);
+        if (read != TW_STATUS_SUCCESS)
+            name.clear();
+    }
+    // A name comes from the device: "&" in it is a character, not a mnemonic.
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    CanSettingsAction->setText(name.isEmpty() ? QStringLiteral("CAN settings\u2026")
+                                              : QStringLiteral("CAN settings of %1\u2026").arg(name));
 }
 
 void TTMainForm::CanSettingsActionExecute()
 {
-    const std::optional<Ttw_interface_type> type = selectedCanType();
+    const std::optional<NodeAddress> target = canSettingsTarget();
+    const std::optional<Ttw_interface_type> type = canType(target);
     if (!type)
         return;
-    const NodeAddress node = *node_address(selectedNode());
-    const uint16_t device = node.device;
-    const uint16_t interface_ = node.interface_;
+    const uint16_t device = target->device;
+    const uint16_t interface_ = target->interface_;
 
     const auto dialog = std::make_unique<TCanSettingsFrm>(this);
     write_diagnostic_line("tw_get_device_name", tw_get_device_name_string(device, dialog->deviceName));

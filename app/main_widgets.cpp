@@ -220,7 +220,10 @@ void TTMainForm::buildDevicePage()
     // current node moves without the selection (Ctrl+arrow keys).
     connect(DeviceTreeview, &QTreeWidget::itemSelectionChanged, this, &TTMainForm::ActionList1Update);
     connect(DeviceTreeview, &QTreeWidget::currentItemChanged, this, &TTMainForm::ActionList1Update);
+    // A new selection is what our own entry acts on again.
+    connect(DeviceTreeview, &QTreeWidget::itemSelectionChanged, this, [this] { canSettingsPopupNode_.reset(); });
     connect(DeviceTreeview, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        CanSettingsPopupOn(DeviceTreeview->itemAt(at));
         ActionList1Update();
         CanSettingsUpdate();
         DeviceTreeviewPopup->popup(DeviceTreeview->viewport()->mapToGlobal(at));

@@ -5,16 +5,21 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
 #include <QApplication>
 #include <QFont>
 
 #include "main.h"
+#include "protocol/service_address.h"
+#include "remote_bench.h"
 #include "start_request.h"
 
 namespace {
 
 const char *const help_text =
-    "Usage: pellion-setter [-d | -D | --debug]\n"
+    "Usage: pellion-setter [-d | -D | --debug] [-H ADDRESS]\n"
     "Sees and changes the settable parameters of Norvane Pellion devices: lists the\n"
     "devices and their interfaces in a tree, shows identity data and link states,\n"
     "makes a device or interface identify itself, renames them, sets Ethernet\n"
@@ -25,6 +30,11 @@ const char *const help_text =
     "  -d, -D, --debug  show the debug page with \"Show Console\", which shows every\n"
     "                   diagnostic line the window writes (they also go to\n"
     "                   standard output)\n"
+    "  -H, --host ADDRESS\n"
+    "                   work on a remote bench over ssh: ssh://[user@]host[:port]\n"
+    "                   [/socket/path] or a bench name of\n"
+    "                   ~/.config/pellion/benches.toml (default: $PELLION_HOST);\n"
+    "                   the title then names the bench\n"
     "  -h, --help       print this help and exit\n"
     "  -V, --version    print the version and exit\n"
     "\n"
@@ -70,6 +80,23 @@ void pass_on_held_messages(QtMessageHandler handler)
     held_messages.clear();
 }
 
+// Empty when `host` names a bench the library can reach; else why not.
+std::string host_error(const std::string &host)
+{
+    std::string error;
+    const auto read_file = [](const std::string &path) -> std::optional<std::string> {
+        std::ifstream file(path);
+        if (!file)
+            return std::nullopt;
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    protocol::resolve_service_host(host, protocol::bench_aliases_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
+                                   read_file, error);
+    return error;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,6 +112,18 @@ int main(int argc, char **argv)
         return 0;
     case StartRequest::OpenWindow:
         break;
+    }
+    const BenchArgument bench = bench_argument(arguments);
+    if (bench.host) {
+        const std::string error = bench.host->empty() ? "names no bench" : host_error(*bench.host);
+        if (!error.empty()) {
+            std::fprintf(stderr, "pellion-setter: -H: %s\n", error.c_str());
+            return 2;
+        }
+        ::setenv("PELLION_HOST", bench.host->c_str(), 1);  // the library reads it at init
+    } else if (!bench.error.empty()) {
+        std::fprintf(stderr, "pellion-setter: %s\n", bench.error.c_str());
+        return 2;
     }
     if (const std::string missing = missing_display_line(arguments, environment_value);
         !missing.empty()) {
@@ -102,7 +141,17 @@ int main(int argc, char **argv)
     // The window's font is "Segoe UI"; Open Sans is its closest stand-in here.
     QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("Open Sans"));
 
-    TTMainForm mainForm(QApplication::arguments().mid(1));
+    // Qt has taken its own arguments out; -H is ours alone, not the window's.
+    std::vector<std::string> qtArguments;
+    for (const QString &argument : QApplication::arguments().mid(1))
+        qtArguments.push_back(argument.toStdString());
+    QStringList windowArguments;
+    for (std::string_view argument : bench_argument({qtArguments.begin(), qtArguments.end()}).rest)
+        windowArguments.append(QString::fromUtf8(argument.data(), qsizetype(argument.size())));
+    TTMainForm mainForm(windowArguments);
+    const char *host = environment_value("PELLION_HOST");
+    mainForm.setWindowTitle(QString::fromStdString(
+        window_caption(mainForm.windowTitle().toStdString(), host ? host : "")));
     mainForm.show();
     return QApplication::exec();
 }

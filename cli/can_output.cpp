@@ -2,40 +2,15 @@
 
 #include <string>
 
-#include "tidewell/can_texts.h"
+#include "tidewell/can_setting_texts.h"
 
 namespace {
 
-QString rate_text(uint32_t bitrate)
+std::vector<DetailRow> detail_rows_of(const std::vector<CanSettingText> &texts)
 {
-    return QString::fromStdString(bitrate_text(bitrate));
-}
-
-QString point_text(uint16_t permille)
-{
-    return QString::fromStdString(sample_point_text(permille));
-}
-
-QString data_phase_text(const CanSettings &settings)
-{
-    if (settings.data_bitrate == 0)
-        return QStringLiteral("(none)");
-    return rate_text(settings.data_bitrate) + QStringLiteral(", sample point ") +
-           point_text(settings.data_sample_point);
-}
-
-bool has_data_phase_field(Ttw_interface_type type)
-{
-    return type == TW_INTERFACE_CAN_FD || type == TW_INTERFACE_CAN_XL;
-}
-
-// The rows of the bit timing, which show and set-can share.
-std::vector<DetailRow> timing_rows(Ttw_interface_type type, const CanSettings &settings)
-{
-    std::vector<DetailRow> rows{{QStringLiteral("Bit rate"), rate_text(settings.bitrate)},
-                                {QStringLiteral("Sample point"), point_text(settings.sample_point)}};
-    if (has_data_phase_field(type))
-        rows.push_back({QStringLiteral("Data bit rate"), data_phase_text(settings)});
+    std::vector<DetailRow> rows;
+    for (const CanSettingText &each : texts)
+        rows.push_back({QString::fromStdString(each.field), QString::fromStdString(each.text)});
     return rows;
 }
 
@@ -43,17 +18,18 @@ std::vector<DetailRow> timing_rows(Ttw_interface_type type, const CanSettings &s
 
 std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettings &settings)
 {
-    std::vector<DetailRow> rows = timing_rows(type, settings);
-    rows.push_back({QStringLiteral("Restart after bus-off"),
-                    settings.restart_ms ? QString::number(settings.restart_ms) + QStringLiteral(" ms")
-                                        : QStringLiteral("never")});
-    return rows;
+    return detail_rows_of(can_setting_texts(type, settings));
+}
+
+DetailRow can_needs_newer_service_row()
+{
+    return {QStringLiteral("CAN settings"), QStringLiteral("(needs a newer service)")};
 }
 
 std::vector<DetailRow> can_rows(Ttw_interface_type type, const std::optional<CanSettings> &settings,
                                 const CanBusState &state)
 {
-    std::vector<DetailRow> rows = settings ? timing_rows(type, *settings)
+    std::vector<DetailRow> rows = settings ? detail_rows_of(can_timing_texts(type, *settings))
                                            : std::vector<DetailRow>{{QStringLiteral("Bit rate"),
                                                                      QStringLiteral("(no bit timing)")}};
     rows.push_back({QStringLiteral("Bus state"), QString::fromStdString(std::string(can_state_name(state.state)))});

@@ -18,6 +18,9 @@
 std::vector<DetailRow> can_rows(Ttw_interface_type type, const std::optional<CanSettings> &settings,
                                 const CanBusState &state);
 
+// In place of the CAN rows, from a service too old to tell them (protocol 1).
+DetailRow can_needs_newer_service_row();
+
 // The settings rows alone, with "Restart after bus-off": what set-can put in force.
 std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettings &settings);
 

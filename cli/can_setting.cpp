@@ -5,14 +5,19 @@
 #include "cli_error.h"
 #include "tidewell/can_texts.h"
 
+namespace {
+
+const char *const kKeys = "bitrate=N, sample-point=F, dbitrate=N, dsample-point=F or restart-ms=N";
+
+} // namespace
+
 CanSettingRequest parse_can_setting(const std::vector<std::string> &words)
 {
     std::map<std::string, std::string> given;
     for (const std::string &word : words) {
         const size_t equals = word.find('=');
         if (equals == std::string::npos)
-            throw usage_error("\"" + word + "\" is not KEY=VALUE: bitrate=N [sample-point=F] [dbitrate=N] "
-                              "[dsample-point=F] [restart-ms=N]");
+            throw usage_error("\"" + word + "\" is not KEY=VALUE: " + kKeys);
         const std::string key = word.substr(0, equals);
         if (key != "bitrate" && key != "sample-point" && key != "dbitrate" && key != "dsample-point" &&
             key != "restart-ms")
@@ -21,38 +26,63 @@ CanSettingRequest parse_can_setting(const std::vector<std::string> &words)
         if (!given.emplace(key, word.substr(equals + 1)).second)
             throw usage_error("\"" + key + "\" is given twice");
     }
-    if (!given.contains("bitrate"))
-        throw usage_error("set-can needs bitrate=N, e.g. bitrate=500000");
+    if (given.empty())
+        throw usage_error(std::string("set-can needs a setting: ") + kKeys);
 
     CanSettingRequest request;
-    const auto rate = [&](const std::string &key, uint32_t &out) {
+    const auto rate = [&](const std::string &key, std::optional<uint32_t> &out) {
         const auto found = given.find(key);
         if (found == given.end())
             return;
-        const auto value = parse_bitrate(found->second);
-        if (!value)
+        out = parse_bitrate(found->second);
+        if (!out)
             throw usage_error(key + "=\"" + found->second + "\" is not a bit rate: e.g. 500000, 500k or 2M");
-        out = *value;
     };
-    const auto point = [&](const std::string &key, uint16_t &out) {
+    const auto point = [&](const std::string &key, std::optional<uint16_t> &out) {
         const auto found = given.find(key);
         if (found == given.end())
             return;
-        const auto value = parse_sample_point(found->second);
-        if (!value || *value == 0 || *value >= 1000)
-            throw usage_error(key + "=\"" + found->second + "\" is not a sample point: e.g. 0.875 or 87.5%");
-        out = *value;
+        out = parse_sample_point_word(found->second);
+        if (!out || *out == 0 || *out >= 1000)
+            throw usage_error(key + "=\"" + found->second +
+                              "\" is not a sample point: a fraction below 1 (0.875) or a percentage (87.5%)");
     };
-    rate("bitrate", request.settings.bitrate);
-    point("sample-point", request.settings.sample_point);
-    rate("dbitrate", request.settings.data_bitrate);
-    point("dsample-point", request.settings.data_sample_point);
+    rate("bitrate", request.bitrate);
+    if (request.bitrate == 0u)
+        throw usage_error("bitrate=0 is no bit rate: e.g. 500000, 500k or 2M");
+    point("sample-point", request.sample_point);
+    rate("dbitrate", request.data_bitrate);
+    point("dsample-point", request.data_sample_point);
     if (const auto found = given.find("restart-ms"); found != given.end()) {
-        const auto ms = parse_milliseconds(found->second);
-        if (!ms)
+        request.restart_ms = parse_milliseconds(found->second);
+        if (!request.restart_ms)
             throw usage_error("restart-ms=\"" + found->second + "\" is not a number of milliseconds");
-        request.settings.restart_ms = *ms;
-        request.restart_given = true;
     }
     return request;
+}
+
+CanSettings settings_to_send(const CanSettingRequest &request, const std::optional<CanSettings> &in_force)
+{
+    CanSettings settings = in_force.value_or(CanSettings{});
+    if (request.bitrate)
+        settings.bitrate = *request.bitrate;
+    if (settings.bitrate == 0)
+        throw usage_error("the controller has no bit rate in force: give bitrate=N, e.g. bitrate=500000");
+    if (request.sample_point)
+        settings.sample_point = *request.sample_point;
+    if (request.data_bitrate) {
+        if (*request.data_bitrate == 0 && request.data_sample_point)
+            throw usage_error("dsample-point needs a data phase: dbitrate=0 turns it off");
+        if (settings.data_bitrate == 0 || *request.data_bitrate == 0)
+            settings.data_sample_point = 0;  // a new data phase starts at the default
+        settings.data_bitrate = *request.data_bitrate;
+    }
+    if (request.data_sample_point) {
+        if (settings.data_bitrate == 0)
+            throw usage_error("dsample-point needs a data phase: give dbitrate=N too");
+        settings.data_sample_point = *request.data_sample_point;
+    }
+    if (request.restart_ms)
+        settings.restart_ms = *request.restart_ms;
+    return settings;
 }

@@ -1,22 +1,34 @@
 // The command line's CAN setting for set-can:
-//   bitrate=N [sample-point=F] [dbitrate=N] [dsample-point=F] [restart-ms=N]
-// Rates and sample points read as tidewell/can_texts.h reads them (500000,
-// 500k, 2M; 0.875 or 87.5%). A sample point left out asks for the controller's
-// default, a data rate left out for no data phase; a restart delay left out
-// keeps the one in force. Whether the controller can run it is the service's
-// to judge.
+//   [bitrate=N] [sample-point=F] [dbitrate=N] [dsample-point=F] [restart-ms=N]
+// Rates read as tidewell/can_texts.h reads them (500000, 500k, 2M), sample
+// points as ip writes them (0.875 or 87.5%). Every key left out keeps the
+// value in force; dbitrate=0 turns the data phase off. Whether the controller
+// can run the result is the service's to judge.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tidewell/can_settings.h"
 
+// What the words named; a field left empty was not given.
 struct CanSettingRequest {
-    CanSettings settings;
-    bool restart_given = false;  // restart-ms= was there
+    std::optional<uint32_t> bitrate;
+    std::optional<uint16_t> sample_point;
+    std::optional<uint32_t> data_bitrate;
+    std::optional<uint16_t> data_sample_point;
+    std::optional<uint32_t> restart_ms;
+    bool operator==(const CanSettingRequest &) const = default;
 };
 
 // Throws a usage CliError naming the word that is wrong.
 CanSettingRequest parse_can_setting(const std::vector<std::string> &words);
+
+// The settings to send: `in_force` with what the request names put over it
+// (none in force: a controller without bit timing, which then needs a bit
+// rate). Turning the data phase off drops its sample point too. Throws a usage
+// CliError where the result names no bit rate, or a data sample point without
+// a data phase.
+CanSettings settings_to_send(const CanSettingRequest &request, const std::optional<CanSettings> &in_force);

@@ -26,19 +26,6 @@ json optional_index(const std::optional<uint16_t> &index)
     return index ? json(*index) : json(nullptr);
 }
 
-// The CAN settings, or nothing where the controller has none to give (a
-// virtual CAN refuses); any other failure ends the command.
-std::optional<CanSettings> can_settings_if_any(LibraryCalls &library, uint16_t device, uint16_t interface_)
-{
-    try {
-        return library.can_settings(device, interface_);
-    } catch (const CliError &error) {
-        if (error.status() != TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE)
-            throw;
-        return std::nullopt;
-    }
-}
-
 void print_json(std::ostream &out, const json &value)
 {
     out << value.dump(2) << '\n';
@@ -52,6 +39,7 @@ std::string quoted(const std::string &text)
 void run_list(const CommandLine &cl, std::ostream &out)
 {
     LibraryCalls library;
+    library.use_snapshot();
     const std::vector<DeviceSummary> devices = library.listing(true);
     if (cl.json)
         print_json(out, listing_json(devices));
@@ -62,6 +50,7 @@ void run_list(const CommandLine &cl, std::ostream &out)
 void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
 {
     LibraryCalls library;
+    library.use_snapshot();
     const ResolvedAddress target = library.resolve(address);
     if (target.interface_) {
         const uint16_t interface_ = *target.interface_;
@@ -71,11 +60,13 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
         json object = interface_json(name, details);
         object["can"] = nullptr;
         if (is_can_type(details.type)) {
-            const std::optional<CanSettings> settings = can_settings_if_any(library, target.device, interface_);
-            const CanBusState state = library.can_bus_state(target.device, interface_);
-            const std::vector<DetailRow> can = can_rows(details.type, settings, state);
-            rows.insert(rows.end(), can.begin(), can.end());
-            object["can"] = can_json(settings, state);
+            if (const std::optional<CanSummary> can = library.can_summary(target.device, interface_)) {
+                const std::vector<DetailRow> can_details = can_rows(details.type, can->settings, can->state);
+                rows.insert(rows.end(), can_details.begin(), can_details.end());
+                object["can"] = can_json(can->settings, can->state);
+            } else {
+                rows.push_back(can_needs_newer_service_row());
+            }
         }
         if (cl.json)
             print_json(out, object);
@@ -168,11 +159,7 @@ void run_set_can(const CommandLine &cl, const Address &address, const CanSetting
         throw usage_error("interface " + address_text(device, interface_) + " is " +
                           tw_interface_type_to_str(type).toStdString() +
                           ": CAN settings apply to CAN, CAN FD and CAN XL interfaces only");
-    CanSettings wanted = request.settings;
-    if (!request.restart_given) {
-        if (const auto now = can_settings_if_any(library, device, interface_))
-            wanted.restart_ms = now->restart_ms;
-    }
+    const CanSettings wanted = settings_to_send(request, library.can_settings_if_any(device, interface_));
     library.set_can_settings(device, interface_, wanted);
     const CanSettings in_force = library.can_settings(device, interface_);
     if (cl.json) {

@@ -4,10 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tidewell/can_bus_state.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/types.h"
+
+// What a CAN interface runs: its bus state and, where it has bit timing, its settings.
+struct CanSummary {
+    CanBusState state;
+    std::optional<CanSettings> settings = std::nullopt;
+};
 
 struct InterfaceSummary {
     uint16_t index = 0;
@@ -16,6 +25,8 @@ struct InterfaceSummary {
     // Ethernet only: the link state and the mode the link runs in.
     Ttw_eth_link_state link_state = TW_ETH_LINK_STATE_DOWN;
     uint16_t link_mode = 0;
+    // CAN, CAN FD and CAN XL, when the service tells.
+    std::optional<CanSummary> can = std::nullopt;
 };
 
 struct DeviceSummary {

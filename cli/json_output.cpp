@@ -30,6 +30,18 @@ json link_mode_json(Ttw_interface_type type, Ttw_eth_link_state state, uint16_t 
     return {{"word", mode}, {"text", link_mode_text(state, mode).toStdString()}};
 }
 
+// {"state", "bitrate", "data_bitrate"} of a CAN interface (the rates null
+// without bit timing or data phase); null for other types or an old service.
+json can_summary_json(const InterfaceSummary &interface_)
+{
+    if (!interface_.can)
+        return nullptr;
+    const std::optional<CanSettings> &settings = interface_.can->settings;
+    return {{"state", std::string(can_state_name(interface_.can->state.state))},
+            {"bitrate", settings ? json(settings->bitrate) : json(nullptr)},
+            {"data_bitrate", settings && settings->data_bitrate ? json(settings->data_bitrate) : json(nullptr)}};
+}
+
 } // namespace
 
 json listing_json(const std::vector<DeviceSummary> &devices)
@@ -44,7 +56,8 @@ json listing_json(const std::vector<DeviceSummary> &devices)
                                                      tw_interface_type_to_str(interface_.type))},
                                   {"link_state", link_state_json(interface_.type, interface_.link_state)},
                                   {"link_mode", link_mode_json(interface_.type, interface_.link_state,
-                                                               interface_.link_mode)}});
+                                                               interface_.link_mode)},
+                                  {"can", can_summary_json(interface_)}});
         }
         list.push_back({{"index", device.index},
                         {"name", device.name},

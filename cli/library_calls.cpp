@@ -23,9 +23,18 @@ LibraryCalls::LibraryCalls()
 {
     const Ttw_status status = tw_client_init();
     if (status != TW_STATUS_SUCCESS) {
+        // A service that refuses this user says why (which users it serves);
+        // over ssh: why the bench is out of reach.
+        const std::string reason = last_refusal_reason();
         tw_client_shutdown();
-        throw CliError::from_status("tw_client_init", status);
+        throw CliError::from_status("tw_client_init", status, reason);
     }
+}
+
+void LibraryCalls::use_snapshot()
+{
+    // Any failure here leaves the reads per item, and they report it themselves.
+    tw_take_snapshot();
 }
 
 LibraryCalls::~LibraryCalls()
@@ -99,10 +108,15 @@ std::vector<DeviceSummary> LibraryCalls::listing(bool with_interfaces)
             const uint16_t interfaces = interface_count(device);
             for (uint16_t interface_ = 0; interface_ < interfaces; ++interface_) {
                 const Ttw_interface_status status = interface_status(device, interface_);
-                InterfaceSummary entry{interface_, interface_name(device, interface_), status.type_};
+                InterfaceSummary entry;
+                entry.index = interface_;
+                entry.name = interface_name(device, interface_);
+                entry.type = status.type_;
                 if (is_ethernet_type(status.type_)) {
                     entry.link_state = status.phy_interface.eth.link_state;
                     entry.link_mode = status.phy_interface.eth.link_mode;
+                } else if (is_can_type(status.type_)) {
+                    entry.can = can_summary(device, interface_);
                 }
                 summary.interfaces.push_back(std::move(entry));
             }
@@ -143,8 +157,12 @@ ResolvedAddress LibraryCalls::resolve(const Address &address)
     const uint16_t count = interface_count(resolved.device);
     std::vector<InterfaceSummary> interfaces;
     if (address.interface_->kind == InterfaceSelector::Kind::Name) {
-        for (uint16_t interface_ = 0; interface_ < count; ++interface_)
-            interfaces.push_back({interface_, interface_name(resolved.device, interface_), 0});
+        for (uint16_t interface_ = 0; interface_ < count; ++interface_) {
+            InterfaceSummary entry;
+            entry.index = interface_;
+            entry.name = interface_name(resolved.device, interface_);
+            interfaces.push_back(std::move(entry));
+        }
     }
     resolved.interface_ = resolve_interface(*address.interface_, resolved.device, count, interfaces);
     return resolved;
@@ -189,6 +207,31 @@ CanBusState LibraryCalls::can_bus_state(uint16_t device, uint16_t interface_)
     CanBusState state;
     check("tw_get_can_bus_state", read_can_bus_state(device, interface_, state));
     return state;
+}
+
+std::optional<CanSettings> LibraryCalls::can_settings_if_any(uint16_t device, uint16_t interface_)
+{
+    try {
+        return can_settings(device, interface_);
+    } catch (const CliError &error) {
+        if (error.status() != TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE)
+            throw;
+        return std::nullopt;
+    }
+}
+
+std::optional<CanSummary> LibraryCalls::can_summary(uint16_t device, uint16_t interface_)
+{
+    try {
+        CanSummary summary;
+        summary.state = can_bus_state(device, interface_);
+        summary.settings = can_settings_if_any(device, interface_);
+        return summary;
+    } catch (const CliError &error) {
+        if (error.status() != TW_STATUS_NOT_IMPLEMENTED)
+            throw;
+        return std::nullopt;
+    }
 }
 
 void LibraryCalls::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings)

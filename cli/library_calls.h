@@ -26,6 +26,10 @@ public:
     LibraryCalls(const LibraryCalls &) = delete;
     LibraryCalls &operator=(const LibraryCalls &) = delete;
 
+    // From here on, the reads of a listing come from one snapshot of the bench
+    // (one round trip) where the service has it; per item otherwise.
+    void use_snapshot();
+
     // Scans once per session; later calls reuse that scan's count, so indices
     // stay those of one scan for the whole command.
     uint16_t device_count();
@@ -40,6 +44,12 @@ public:
     uint16_t configured_modes(uint16_t device, uint16_t interface_);
     CanSettings can_settings(uint16_t device, uint16_t interface_);
     CanBusState can_bus_state(uint16_t device, uint16_t interface_);
+    // The settings, or nothing where the controller has none to give (a
+    // virtual CAN refuses); any other failure throws.
+    std::optional<CanSettings> can_settings_if_any(uint16_t device, uint16_t interface_);
+    // Bus state and settings together; nothing from a service too old to tell
+    // (protocol 1), any other failure throws.
+    std::optional<CanSummary> can_summary(uint16_t device, uint16_t interface_);
 
     // Name, serial number and, when asked, the interfaces of every device.
     std::vector<DeviceSummary> listing(bool with_interfaces);

@@ -3,6 +3,7 @@
 // one line on stderr (and an error object on stdout with --json).
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include "cli_error.h"
 #include "commands.h"
 #include "json_output.h"
+#include "remote_host.h"
 #include "service_hint.h"
 #include "service_sockets.h"
 #include "text_wrap.h"
@@ -29,7 +31,9 @@ Exit codes: 0 ok, 1 internal error or output not written, 2 usage error,
 
 The service is reached through $PELLION_SERVICE_SOCKET, else
 $XDG_RUNTIME_DIR/pellion/service.sock, else /run/pellion/service.sock
-(the system service) when only that one exists.)";
+(the system service) when only that one exists. A remote bench is reached over
+ssh with -H ssh://[user@]host[:port][/socket] or a bench alias of
+~/.config/pellion/benches.toml (also through $PELLION_HOST).)";
 
 const char *const mode_help = R"(mode setting, either
   aneg speeds=LIST roles=LIST
@@ -74,10 +78,9 @@ public:
 };
 
 const char *const can_help =
-    "CAN setting, KEY=VALUE words: bitrate=N (needed), sample-point=F, dbitrate=N (the CAN FD data phase), "
-    "dsample-point=F, restart-ms=N (restart delay after bus-off; 0 never). N is in bit/s (500000, 500k, 2M), F a "
-    "fraction (0.875). Without a sample point the controller picks its own; without dbitrate there is no data "
-    "phase; without restart-ms the restart delay stays as it is.";
+    "CAN setting, KEY=VALUE words: bitrate=N, sample-point=F, dbitrate=N (the CAN FD data phase; 0 turns it "
+    "off), dsample-point=F, restart-ms=N (restart delay after bus-off; 0 never). N is in bit/s (500000, 500k, "
+    "2M), F a fraction below 1 (0.875) or a percentage (87.5%). Every key left out keeps its value in force.";
 
 // The one line on stderr that ends every failed run, with --json also the
 // error object on stdout; returns the exit code.
@@ -142,6 +145,10 @@ int main(int argc, char **argv)
 
     CommandLine cl;
     app.add_flag("-j,--json", cl.json, json_help);
+    std::string host;
+    app.add_option("-H,--host", host,
+                   "Reach the service of a remote bench over ssh: ssh://[user@]host[:port][/socket/path] or a "
+                   "bench alias (default: $PELLION_HOST, else the local service)");
 
     app.add_subcommand("list", "List every device with its interfaces");
 
@@ -166,13 +173,14 @@ int main(int argc, char **argv)
     set_modes->add_option("MODE", cl.mode_words, mode_help)->required();
 
     CLI::App *set_can = app.add_subcommand(
-        "set-can", "Set the bit timing of a CAN interface, then print the settings in force");
+        "set-can", "Set the bit timing of a CAN interface, then print the settings in force. The port "
+                   "leaves the bus for a moment: programs using it see \"Network is down\" meanwhile");
     set_can->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
     set_can->add_option("SETTING", cl.can_words, can_help)->required();
 
     CLI::App *watch = app.add_subcommand(
         "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
-                 "states and modes, CAN bus states), each with its time, until interrupted");
+                 "states and modes, CAN settings and bus states), each with its time, until interrupted");
     watch->add_option("ADDRESS", cl.address, "Only this DEVICE or DEVICE/INTERFACE");
     watch->add_option("--interval", cl.interval_seconds,
                       "Seconds between two tries to reach a service that is gone, and between two polls "
@@ -208,6 +216,11 @@ int main(int argc, char **argv)
         return report_usage_error(error.what(), json);
     }
     cl.command = app.get_subcommands().front()->get_name();
+    if (!host.empty()) {
+        if (const std::string error = host_argument_error(host); !error.empty())
+            return report_usage_error(error, cl.json);
+        ::setenv("PELLION_HOST", host.c_str(), 1);  // the library reads it at init
+    }
     if (cl.command == "help")
         return print_help(app, help_topic, cl.json);
 
@@ -225,7 +238,8 @@ int main(int argc, char **argv)
         return static_cast<int>(ExitCode::Ok);
     } catch (const CliError &error) {
         const int code = report_error(error, cl.json, "");
-        if (error.code() == ExitCode::Unreachable && error.status())
+        // A remote bench's line already says why and what to do.
+        if (error.code() == ExitCode::Unreachable && error.status() && !service_is_remote())
             std::cerr << unreachable_explanation(*error.status(), service_sockets_looked_at());
         return code;
     } catch (const std::exception &error) {

@@ -1,22 +1,35 @@
 #include "table_output.h"
 
 #include "text_table.h"
+#include "tidewell/can_texts.h"
 #include "tidewell/code_texts.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/qstring_utf8.h"
 
 namespace {
 
-// "up" or "down" for Ethernet; "-" where a type has no link state.
+// "up" or "down" for Ethernet, the bus state for CAN ("error-active",
+// "bus-off"); "-" where a type has no link state or the service does not tell.
 std::string link_column(const InterfaceSummary &interface_)
 {
+    if (interface_.can)
+        return std::string(can_state_name(interface_.can->state.state));
     if (!is_ethernet_type(interface_.type))
         return "-";
     return interface_.link_state == TW_ETH_LINK_STATE_UP ? "up" : "down";
 }
 
+// The running mode of an Ethernet link that is up; the rates of a CAN
+// controller with bit timing ("500 kbit/s", "500 kbit/s, data 2 Mbit/s").
 std::string mode_column(const InterfaceSummary &interface_)
 {
+    if (interface_.can && interface_.can->settings) {
+        const CanSettings &settings = *interface_.can->settings;
+        std::string rates = bitrate_text(settings.bitrate);
+        if (settings.data_bitrate != 0)
+            rates += ", data " + bitrate_text(settings.data_bitrate);
+        return rates;
+    }
     if (!is_ethernet_type(interface_.type) || interface_.link_state != TW_ETH_LINK_STATE_UP)
         return "-";
     return short_link_mode(interface_.link_mode);

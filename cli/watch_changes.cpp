@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tidewell/can_setting_texts.h"
 #include "tidewell/detail_model.h"
 
 namespace {
@@ -88,6 +89,12 @@ void render(std::vector<WatchChange> &changes, const DeviceChange &change, const
         rows_done = true;
         return;
     case Kind::Can:
+        // The CAN settings, then the controller state, in the order of show's rows.
+        if (old_one->can_settings && new_one->can_settings)
+            for (const CanSettingChange &setting :
+                 can_setting_changes(new_one->type(), *old_one->can_settings, *new_one->can_settings))
+                add_if_changed(changes, change.serial, index, new_one->name, setting.field, setting.before,
+                               setting.after);
         // The controller state, not its counters: those move with every error frame.
         if (old_one->can_bus_state && new_one->can_bus_state)
             add_if_changed(changes, change.serial, index, new_one->name, "Bus state",

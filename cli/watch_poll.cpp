@@ -19,6 +19,17 @@ std::optional<CanBusState> can_state_if_known(LibraryCalls &calls, uint16_t devi
     }
 }
 
+std::optional<CanSettings> can_settings_if_known(LibraryCalls &calls, uint16_t device, uint16_t interface_)
+{
+    try {
+        return calls.can_settings(device, interface_);
+    } catch (const CliError &error) {
+        if (error.code() == ExitCode::Unreachable)
+            throw;
+        return std::nullopt;
+    }
+}
+
 void read_interfaces(LibraryCalls &calls, uint16_t device, DeviceSnapshot &into)
 {
     const uint16_t interfaces = calls.interface_count(device);
@@ -34,8 +45,10 @@ InterfaceSnapshot read_interface(LibraryCalls &calls, uint16_t device, uint16_t 
     port.name = calls.interface_name(device, interface_);
     port.set_status_record(calls.interface_status(device, interface_));
     port.configured_mode = calls.configured_modes(device, interface_);
-    if (is_can_type(port.type()))
+    if (is_can_type(port.type())) {
         port.can_bus_state = can_state_if_known(calls, device, interface_);
+        port.can_settings = can_settings_if_known(calls, device, interface_);
+    }
     return port;
 }
 

@@ -94,6 +94,12 @@ TCanSettingsFrm::TCanSettingsFrm(QWidget *owner) : TModalForm(owner)
     RestartEdit = new LabelledEdit(QStringLiteral("Restart after bus-off:"), NewSettingsGB);
     RestartEdit->setAccessibleName(QStringLiteral("New restart after bus-off"));
     RestartEdit->setPlaceholderText(QStringLiteral("off"));
+    OffBusNote = plain_label(QStringLiteral("OK takes the port off the bus for a moment to write these: programs "
+                                            "using it see \"Network is down\" meanwhile."),
+                             NewSettingsGB);
+    OffBusNote->setObjectName(QStringLiteral("OffBusNote"));
+    OffBusNote->setWordWrap(true);
+    OffBusNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     StatusText = plain_label(QString(), this);
     StatusText->setObjectName(QStringLiteral("StatusText"));
@@ -116,6 +122,7 @@ TCanSettingsFrm::TCanSettingsFrm(QWidget *owner) : TModalForm(owner)
                                    RestartEdit};
     for (std::size_t row = 0; row < std::size(edits); ++row)
         place_control(edits[row], 148, 24 + 32 * int(row), 100, 23);
+    OffBusNote->setGeometry(16, 196, 232, 80);  // wrapped to this width, not to its one-line size
     place_control(StatusText, 24, 376, 552, 17);
     place_control(OK, 24, 404, 75, 25);
     place_control(CancelBtn, 120, 404, 75, 25);

@@ -60,6 +60,7 @@ public:
     LabelledEdit *DataBitrateEdit;      // CAN FD and CAN XL only
     LabelledEdit *DataSamplePointEdit;  // CAN FD and CAN XL only
     LabelledEdit *RestartEdit;
+    QLabel *OffBusNote;  // under the new settings: OK takes the port off the bus for a moment
     QLabel *StatusText;  // why the last read or write failed; empty when none did
     QPushButton *OK;
     QPushButton *CancelBtn;

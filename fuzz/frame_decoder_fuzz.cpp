@@ -1,7 +1,8 @@
 // Fuzz target: the frame scanner and message decoder on arbitrary bytes, as a
 // peer could send them. Whatever decodes must encode back to the same payload;
 // a request of an operation this side does not know, whose body is skipped,
-// encodes back to the start of it (its kind and operation).
+// encodes back to the start of it (its kind and operation). The whole input
+// is also tried as a snapshot's bytes, which must encode back to themselves.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "protocol/frame.h"
 #include "protocol/messages.h"
+#include "protocol/snapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -29,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         stream = stream.subspan(scan.frame_size);
     }
-    // And the whole input as one payload.
+    // And the whole input as one payload, and as a snapshot.
     (void)protocol::decode_message(std::span<const uint8_t>(data, size));
+    if (const auto items = protocol::decode_snapshot(std::span<const uint8_t>(data, size))) {
+        const auto again = protocol::encode_snapshot(*items);
+        if (!std::equal(again.begin(), again.end(), data, data + size))
+            std::abort();
+    }
     return 0;
 }

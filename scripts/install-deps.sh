@@ -15,6 +15,7 @@ packages=(
   help2man man-db groff-base appstream bash-completion lintian
   qemu-system-x86 busybox-static can-utils ethtool cpio kmod xz-utils
   systemd
+  openssh-client libwrap0
 )
 
 missing=()

@@ -11,6 +11,7 @@
 
 #include "config/config_parser.h"
 #include "config_reload.h"
+#include "dial_stdio.h"
 #include "config/demo_config.h"
 #include "server/activated_socket.h"
 #include "server/listening_socket.h"
@@ -23,6 +24,8 @@
 #include "devices/host/host_backend.h"
 #include "devices/simulated_backend.h"
 #include "server/group_commit.h"
+#include "state/durable_file.h"
+#include "state/state_lock.h"
 #include "state/state_store.h"
 #include "state/state_writer.h"
 
@@ -38,6 +41,21 @@ void raise_descriptor_limit()
     }
 }
 
+// Writes the state file without the settings the host's start-up dropped,
+// before any client is served, so file and kernel agree from the first request.
+void drop_from_state_file(StateStore &store, const std::vector<DroppedSetting> &dropped)
+{
+    if (dropped.empty())
+        return;
+    PersistedState kept = store.state();
+    drop_settings(kept, dropped);
+    const DurableWrite written = write_file_durably(store.path(), format_state(kept), format_state(store.state()));
+    if (written.written)
+        store.adopt(std::move(kept));
+    else
+        log_event("state file " + store.path() + ": cannot drop what the start refused: " + written.problem);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -45,6 +63,8 @@ int main(int argc, char **argv)
     // A write to a vanished client, or to a log or console pipe whose reader
     // is gone, fails with EPIPE instead of ending the service; logging carries on.
     std::signal(SIGPIPE, SIG_IGN);
+    if (is_dial_stdio_request(argc, argv))
+        return run_dial_stdio(argc, argv);  // the far end of a remote bench's ssh
     const OptionsResult parsed = parse_service_options(argc, argv);
     if (parsed.exit_now)
         return parsed.exit_code;
@@ -59,7 +79,10 @@ int main(int argc, char **argv)
 
     StateStore store(options.state_path);
     std::string error;
-    if (!store.load(error)) {
+    // One service per state file, decided before the file is read or the
+    // kernel is brought in line with it.
+    StateLock state_lock;
+    if (!store.prepare(error) || !state_lock.take(store.path(), error) || !store.load(error)) {
         log_event(error);
         return 1;
     }
@@ -102,6 +125,7 @@ int main(int argc, char **argv)
         }
         listen_fd = socket.fd();
     }
+    state_lock.describe("pid " + std::to_string(::getpid()) + ", socket " + served_path);
     if (shared_group)
         log_event("members of group " + options.shared_group + " are served too");
 
@@ -119,12 +143,13 @@ int main(int argc, char **argv)
             return 1;
         }
         served.push_back(&*host);
+        drop_from_state_file(store, host->dropped_at_start());
     }
     const size_t host_count = host ? host->device_count() : 0;
     log_event("serving " + std::to_string(backend.devices().size() + host_count) + " devices (" +
               std::to_string(host_count) + " of the host) from " +
               (options.config_path.empty() ? std::string("the demo set") : options.config_path) + " on " +
-              served_path + " (state " + options.state_path + ", pid " + std::to_string(::getpid()) + ")");
+              served_path + " (state " + store.path() + ", pid " + std::to_string(::getpid()) + ")");
     std::optional<StateWriter> writer;
     try {
         writer.emplace(store.path());
@@ -135,7 +160,11 @@ int main(int argc, char **argv)
     GroupCommit commits(served, store, *writer);
     ServiceServer server(listen_fd, served, commits, options.min_client_protocol);
     if (shared_group)
-        server.share_with_group(*shared_group);
+        server.share_with_group(*shared_group, options.shared_group);
+    if (options.serve_protocol != 0) {
+        server.serve_protocol(options.serve_protocol);
+        log_event("answering as a protocol " + std::to_string(options.serve_protocol) + " service");
+    }
     if (!config.faults.empty())
         log_event("injecting faults from the configuration");
     server.set_faults(config.faults);

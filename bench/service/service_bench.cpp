@@ -9,6 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include "bench_world.h"
 #include "protocol/messages.h"
 #include "protocol_client.h"
@@ -257,6 +262,74 @@ void BM_MixedLoad(benchmark::State &state)
     state.counters["failures"] = static_cast<double>(failures);
 }
 BENCHMARK(BM_MixedLoad)->ArgName("write_percent")->Arg(0)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new client's first call (connect, Hello, one request) while
+// `state.range(0)` other connections sit idle without ever saying Hello, as a
+// careless or hostile client leaves them. They are this process's, so of the
+// service's own user, who may fill the whole client limit; each iteration
+// opens them afresh, well inside the service's Hello deadline.
+void BM_FirstCallBesideIdleConnections(benchmark::State &state)
+{
+    const int idle = static_cast<int>(state.range(0));
+    std::filesystem::path socket;
+    try {
+        socket = bench_service().socket_path();
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return;
+    }
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    std::vector<double> first_call_ms;
+    std::string failure;
+    const auto request = device_request(protocol::Operation::get_serial_number, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<int> held;
+        for (int i = 0; i < idle; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+                held.push_back(fd);
+            else if (fd >= 0)
+                ::close(fd);
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            ProtocolClient client(socket);
+            const auto reply = client.call(request);
+            if (!reply || reply->status != TW_STATUS_SUCCESS)
+                failure = "the new client was not served";
+        } catch (const std::exception &error) {
+            failure = error.what();
+        }
+        first_call_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        state.PauseTiming();
+        for (const int fd : held)
+            ::close(fd);
+        // Time for the service to see them go before the next round opens more.
+        if (!held.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        state.counters["idle_held"] = static_cast<double>(held.size());
+        state.ResumeTiming();
+        if (!failure.empty())
+            break;
+    }
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    std::sort(first_call_ms.begin(), first_call_ms.end());
+    state.counters["p50_ms"] = percentile(first_call_ms, 0.50);
+    state.counters["max_ms"] = first_call_ms.empty() ? 0.0 : first_call_ms.back();
+}
+BENCHMARK(BM_FirstCallBesideIdleConnections)->ArgName("idle")->Arg(0)->Arg(990)->Iterations(20)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

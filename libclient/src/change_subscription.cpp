@@ -1,17 +1,24 @@
 #include "change_subscription.h"
 
+#include <algorithm>
+
+#include "refusal_reason.h"
+#include "service_connection.h"
+
 ChangeSubscription &change_subscription()
 {
     static ChangeSubscription subscription;
     return subscription;
 }
 
-Ttw_status ChangeSubscription::subscribe(const std::string &socket_path, std::chrono::milliseconds timeout, int &fd)
+Ttw_status ChangeSubscription::subscribe(const ServiceEndpoint &endpoint, std::chrono::milliseconds timeout, int &fd)
 {
     std::lock_guard lock(mutex_);
-    const Deadline deadline(timeout);
-    if (const Ttw_status status = channel_.open(socket_path, deadline))
+    const Deadline deadline(endpoint.is_remote() ? std::max(timeout, kRemoteOpenTimeout) : timeout);
+    if (const Ttw_status status = channel_.open(endpoint, deadline)) {
+        calling_thread_refusal() = channel_.failure_text();
         return status;
+    }
     protocol::Request request;
     request.op = protocol::Operation::subscribe_changes;
     if (protocol::operation_version(request.op) > channel_.service_version()) {

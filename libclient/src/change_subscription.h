@@ -15,7 +15,7 @@ public:
     // Connects and subscribes, replacing any earlier subscription; `fd` is
     // the connection's descriptor. TW_STATUS_NOT_IMPLEMENTED from a service
     // that cannot send events (protocol 1).
-    Ttw_status subscribe(const std::string &socket_path, std::chrono::milliseconds timeout, int &fd);
+    Ttw_status subscribe(const ServiceEndpoint &endpoint, std::chrono::milliseconds timeout, int &fd);
     // The next change, waiting up to `timeout`. TIMED_OUT when none came,
     // NOT_CONNECTED without a subscription; any other failure ends it.
     Ttw_status read(Ttw_change &change, std::chrono::milliseconds timeout);

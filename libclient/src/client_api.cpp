@@ -296,12 +296,12 @@ Ttw_status tw_get_last_refusal_reason(char *buffer, uint64_t buffer_size)
 Ttw_status tw_subscribe_changes(int *fd)
 {
     return guarded([&]() -> Ttw_status {
-        std::string path;
+        ServiceEndpoint endpoint;
         std::chrono::milliseconds timeout{};
-        if (!service_connection().settings(path, timeout))
+        if (!service_connection().settings(endpoint, timeout))
             return TW_STATUS_INVALID_USAGE;
         int subscribed_fd = -1;
-        const Ttw_status status = change_subscription().subscribe(path, timeout, subscribed_fd);
+        const Ttw_status status = change_subscription().subscribe(endpoint, timeout, subscribed_fd);
         if (status == TW_STATUS_SUCCESS && fd)
             *fd = subscribed_fd;
         return status;
@@ -330,6 +330,16 @@ Ttw_status tw_get_service_socket(uint16_t index, char *buffer, uint64_t buffer_s
     if (!buffer || index >= candidates.size())
         return TW_STATUS_INVALID_ARGUMENT;
     return copy_text(candidates[index], buffer, buffer_size);
+}
+
+Ttw_status tw_take_snapshot(void)
+{
+    return guarded([] { return service_connection().take_snapshot(); });
+}
+
+void tw_drop_snapshot(void)
+{
+    service_connection().drop_snapshot();
 }
 
 } // extern "C"

@@ -43,6 +43,8 @@ void encode_body(ByteWriter &out, const HelloReply &reply)
     out.write_u16(reply.status);
     out.write_u16(reply.service_version);
     out.write_u16(reply.min_client_version);
+    if (reply.status != TW_STATUS_SUCCESS && !reply.reason.empty())
+        out.write_text(reply.reason);
 }
 
 void encode_body(ByteWriter &out, const Request &request)
@@ -84,6 +86,11 @@ void encode_body(ByteWriter &out, const Reply &reply)
         out.write_u16(reply.can_bus_state.tx_errors);
         out.write_u16(reply.can_bus_state.rx_errors);
         break;
+    case ResultKind::chunk:
+        out.write_u8(reply.more ? 1 : 0);
+        out.write_u16(static_cast<uint16_t>(reply.chunk.size()));
+        out.write_bytes(reply.chunk);
+        break;
     }
 }
 
@@ -110,6 +117,10 @@ std::optional<Message> decode_hello_reply(ByteReader &in)
 {
     HelloReply reply;
     if (!in.read_u16(reply.status) || !in.read_u16(reply.service_version) || !in.read_u16(reply.min_client_version))
+        return std::nullopt;
+    // A refusal may say why; a reason is never empty, nor sent with success.
+    if (!in.at_end() && (reply.status == TW_STATUS_SUCCESS || !in.read_text(reply.reason, kMaxTextSize) ||
+                         reply.reason.empty()))
         return std::nullopt;
     return reply;
 }
@@ -177,6 +188,17 @@ std::optional<Message> decode_reply(ByteReader &in)
     }
     case ResultKind::can_settings: ok = take_can_settings_record(in, reply.can_settings); break;
     case ResultKind::can_bus_state: ok = take_can_bus_state_record(in, reply.can_bus_state); break;
+    case ResultKind::chunk: {
+        uint8_t more = 0;
+        uint16_t size = 0;
+        std::span<const uint8_t> bytes;
+        ok = in.read_u8(more) && more <= 1 && in.read_u16(size) && size <= kMaxChunkSize && in.read_bytes(size, bytes);
+        if (ok) {
+            reply.more = more == 1;
+            reply.chunk.assign(bytes.begin(), bytes.end());
+        }
+        break;
+    }
     }
     if (!ok)
         return std::nullopt;

@@ -41,15 +41,20 @@ OptionsResult parse_service_options(int argc, char **argv)
                    "~/.local/state/pellion/state.toml)");
     app.add_option("--min-client-protocol", options.min_client_protocol, "Lowest client protocol version accepted")
         ->check(CLI::Range(1, 65535));
+    app.add_option("--serve-protocol", options.serve_protocol,
+                   "Answer as a service of this older protocol version (to try clients against one)")
+        ->check(CLI::Range(1, int(protocol::kProtocolVersion)));
     app.add_option("--allow-group", options.shared_group,
                    "Also serve the members of this group; the socket and its folder become theirs to reach "
                    "(the system-wide service)");
-    app.set_version_flag("--version", "pellion-service " PELLION_VERSION " (protocol " + std::to_string(protocol::kProtocolVersion) + ")");
+    app.set_version_flag("-V,--version", "pellion-service " PELLION_VERSION " (protocol " + std::to_string(protocol::kProtocolVersion) + ")");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
         result.exit_now = true;
-        result.exit_code = app.exit(error);
+        // --help and --version end with 0; every usage error (an unknown
+        // option, a missing or bad value) with 2, as pellionctl's do.
+        result.exit_code = app.exit(error) == 0 ? 0 : 2;
     }
     return result;
 }

@@ -10,6 +10,7 @@ struct ServiceOptions {
     std::string config_path;   // empty: the embedded demo set
     std::string state_path;
     uint16_t min_client_protocol = 1;
+    uint16_t serve_protocol = 0;  // 0: the current version
     std::string shared_group;  // --allow-group: a group whose members are served too
 };
 

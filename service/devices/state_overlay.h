@@ -6,5 +6,6 @@
 #include "state/persisted_state.h"
 
 // An entry that no longer fits (device or interface gone, a mode or CAN
-// setting the type cannot run, an invalid name) is skipped.
+// setting the type cannot run, an invalid name) is skipped; one the rules
+// refuse is logged.
 void apply_state(DeviceSet &devices, const PersistedState &state);

@@ -1,5 +1,7 @@
 #include "server/client_session.h"
 
+#include <algorithm>
+
 #include "protocol/frame.h"
 #include "protocol/messages.h"
 #include "server/request_handler.h"
@@ -54,6 +56,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         }
         protocol::HelloReply reply;
         reply.min_client_version = min_client_version_;
+        reply.service_version = served_version_;
         if (hello->client_version < min_client_version_) {
             reply.status = TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE;
             log_event(label_ + ": client protocol " + std::to_string(hello->client_version) +
@@ -62,7 +65,7 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         const auto bytes = protocol::encode_framed(reply);
         output.insert(output.end(), bytes.begin(), bytes.end());
         greeted_ = reply.status == TW_STATUS_SUCCESS;
-        client_version_ = hello->client_version;
+        client_version_ = std::min(hello->client_version, served_version_);
         return greeted_ ? Outcome::open : Outcome::close_after_send;
     }
     const auto *request = std::get_if<protocol::Request>(&*message);
@@ -71,7 +74,24 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
                   "); closing");
         return Outcome::close_after_send;
     }
+    if (served_version_ < protocol::kProtocolVersion && protocol::operation_version(request->op) > served_version_) {
+        // What an older service makes of an operation it does not know.
+        log_event(label_ + ": protocol error (operation " + std::to_string(static_cast<int>(request->op)) +
+                  " is newer than protocol " + std::to_string(served_version_) + "); closing");
+        return Outcome::close_after_send;
+    }
     protocol::Reply reply;
+    // Each operation in the version the client's Hello named: one it cannot
+    // know of is not carried out, as if this service were of that version.
+    if (protocol::operation_version(request->op) > client_version_) {
+        reply.op = request->op;
+        reply.status = TW_STATUS_NOT_IMPLEMENTED;
+        log_event(label_ + ": " + std::string(protocol::operation_name(request->op)) + " is not part of protocol " +
+                  std::to_string(client_version_) + ", which this client speaks; not carried out");
+        ++answered_;
+        add_reply(std::move(reply), output);
+        return Outcome::open;
+    }
     if (faults_) {
         if (faults_->drops_connection(answered_)) {
             log_event(label_ + ": injected fault: dropping the connection after " + std::to_string(answered_) +
@@ -85,12 +105,13 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
         reply.status = *forced;
         log_event(label_ + ": injected fault: " + std::string(protocol::operation_name(request->op)) + " answers " +
                   std::to_string(*forced));
+    } else if (request->op == protocol::Operation::take_snapshot && client_version_ >= protocol::kSnapshotVersion) {
+        ++answered_;
+        add_snapshot(output);
+        return Outcome::open;
     } else if (request->op == protocol::Operation::subscribe_changes) {
         reply.op = request->op;
-        // Events would be frames a version-1 client cannot read.
-        reply.status = client_version_ >= protocol::kReasonsAndEventsVersion ? TW_STATUS_SUCCESS
-                                                                             : TW_STATUS_NOT_IMPLEMENTED;
-        if (reply.status == TW_STATUS_SUCCESS && !subscribed_) {
+        if (!subscribed_) {
             subscribed_ = true;
             log_event(label_ + " subscribed to changes");
         }

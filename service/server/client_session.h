@@ -16,6 +16,7 @@
 #include "devices/device_backend.h"
 #include "devices/fault_injection.h"
 #include "protocol/messages.h"
+#include "protocol/messages.h"
 #include "server/device_numbering.h"
 
 class ClientSession {
@@ -36,6 +37,9 @@ public:
     // Faults to inject from now on; nullptr (the default) for none. The
     // injection outlives the session.
     void use_faults(const FaultInjection *faults) { faults_ = faults; }
+    // Answer as a service of protocol `version` (at most the current one), as
+    // an older service would: set before the hello.
+    void serve_as_version(uint16_t version) { served_version_ = version; }
     // How long the replies just produced must be held back (injected delay);
     // zero when they can go at once. Reading it resets it.
     std::chrono::milliseconds take_delay() { return std::exchange(delay_, std::chrono::milliseconds(0)); }
@@ -47,6 +51,9 @@ public:
     bool waiting_for_write() const { return waiting_op_.has_value(); }
     // Appends the waiting set's reply with `outcome` to `output`.
     void answer_write(const ::Outcome &outcome, std::vector<uint8_t> &output);
+
+    // True once the client's Hello was taken.
+    bool greeted() const { return greeted_; }
 
     // True once the client asked for change events (operation 19): the server
     // then sends it an Event for every change it sees.
@@ -61,12 +68,15 @@ private:
     Outcome handle_payload(std::span<const uint8_t> payload, std::vector<uint8_t> &output);
     // Appends the reply in the form the client's protocol version reads.
     void add_reply(protocol::Reply reply, std::vector<uint8_t> &output) const;
+    // The snapshot's Reply frames (client_session_snapshot.cpp).
+    void add_snapshot(std::vector<uint8_t> &output);
 
     DeviceNumbering devices_;
     uint16_t min_client_version_;
     std::string label_;
     bool greeted_ = false;
-    uint16_t client_version_ = 0;  // from its Hello
+    uint16_t client_version_ = 0;  // the version both speak: the client's from its Hello, or ours if older
+    uint16_t served_version_ = protocol::kProtocolVersion;
     bool subscribed_ = false;
     const FaultInjection *faults_ = nullptr;
     uint32_t answered_ = 0;  // requests answered on this connection

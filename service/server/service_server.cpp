@@ -16,8 +16,12 @@
 #include "server/signal_pipe.h"
 
 namespace {
-// Enough for every window and command line of a bench, with room to spare.
-constexpr size_t kMaxClients = 1000;
+// Enough for every window and command line of a bench, with room to spare,
+// shared so that no one user of a shared socket can take every place.
+constexpr ConnectionLimits kLimits{};
+// A connection must say Hello within this time, else it is closed: idle
+// connections that never speak hold no place for long.
+constexpr std::chrono::seconds kHelloDeadline{3};
 // Frames handled per client per turn, so a flood cannot starve the others.
 constexpr size_t kFramesPerTurn = 16;
 // Input kept before a client must wait for its frames to be handled.
@@ -34,6 +38,19 @@ constexpr size_t kMaxUnsentEvents = 64 * 1024;
 // Poll entries before the clients': signal pipe, listening socket, state
 // writer, outside changes.
 constexpr size_t kFixedEntries = 4;
+// Tells a peer that is not served why, in the first frame it reads, then
+// closes: the frame waits in its socket even when it sends its Hello after
+// the close. A fresh socket's buffer takes it whole.
+void refuse(int fd, Ttw_status status, const std::string &reason)
+{
+    protocol::HelloReply reply;
+    reply.status = status;
+    reply.reason = reason;
+    const std::vector<uint8_t> bytes = protocol::encode_framed(reply);
+    [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::close(fd);
+}
+
 } // namespace
 
 struct ServiceServer::Client {
@@ -50,6 +67,8 @@ struct ServiceServer::Client {
     std::optional<std::chrono::steady_clock::time_point> replies_pending_since;
     bool subscribed = false;  // hears of changes
     bool closed = false;
+    uid_t uid = 0;
+    std::chrono::steady_clock::time_point hello_due{};  // closed then unless it said Hello
 
     Client(int fd_, uint64_t number_, std::string label_, const DeviceBackends &backends, uint16_t min_version)
         : fd(fd_), number(number_), label(label_), session(backends, min_version, label_)
@@ -100,6 +119,8 @@ int ServiceServer::poll_set(std::vector<pollfd> &fds, std::vector<Client *> &pol
     const auto now = std::chrono::steady_clock::now();
     auto wake_at = std::chrono::steady_clock::time_point::max();
     for (auto &client : clients_) {
+        if (!client->session.greeted())
+            wake_at = std::min(wake_at, client->hello_due);
         short events = 0;
         if (now < client->hold_until) {
             wake_at = std::min(wake_at, client->hold_until);
@@ -157,6 +178,7 @@ void ServiceServer::serve_ready(const std::vector<pollfd> &fds, const std::vecto
         feed_.look_at(take_outside_news_());
     for (size_t i = 0; i < polled.size(); ++i)
         serve(*polled[i], fds[i + kFixedEntries].revents);
+    close_silent_clients();
     publish_changes();
     clients_.remove_if([](const std::unique_ptr<Client> &client) { return client->closed; });
 }
@@ -193,13 +215,26 @@ void ServiceServer::accept_clients()
                       "): only uid " + std::to_string(::geteuid()) +
                       (shared_group_ ? " and members of gid " + std::to_string(*shared_group_) : std::string()) +
                       " are served");
-            ::close(fd);
+            refuse(fd, TW_STATUS_OPERATION_NOT_PERMITTED,
+                   "this service serves uid " + std::to_string(::geteuid()) +
+                       (shared_group_ ? " and group " + shared_group_name_ : std::string()) + " only; you are uid " +
+                       std::to_string(peer.uid));
             continue;
         }
-        if (clients_.size() >= kMaxClients) {
-            log_event("refused a connection from pid " + std::to_string(peer.pid) + ": " +
-                      std::to_string(kMaxClients) + " clients already connected");
-            ::close(fd);
+        size_t open = 0;
+        size_t of_uid = 0;
+        for (const auto &client : clients_) {
+            open += !client->closed;
+            of_uid += !client->closed && client->uid == peer.uid;
+        }
+        const Room room = room_for(peer.uid == 0 || peer.uid == ::geteuid(), open, of_uid, kLimits);
+        if (room != Room::fits) {
+            const std::string why = room == Room::share_used
+                                        ? "uid " + std::to_string(peer.uid) + " holds " + std::to_string(of_uid) +
+                                              " connections, the most one user of a shared service may"
+                                        : std::to_string(open) + " clients already connected";
+            log_event("refused a connection from pid " + std::to_string(peer.pid) + ": " + why);
+            refuse(fd, TW_STATUS_OPERATION_FAILED, "pellion-service is full: " + why);
             continue;
         }
         const uint64_t number = next_client_number_++;
@@ -207,6 +242,9 @@ void ServiceServer::accept_clients()
         log_event(label + " connected");
         clients_.push_back(std::make_unique<Client>(fd, number, label, backends_, min_client_version_));
         clients_.back()->session.use_faults(&faults_);
+        clients_.back()->session.serve_as_version(served_version_);
+        clients_.back()->uid = peer.uid;
+        clients_.back()->hello_due = std::chrono::steady_clock::now() + kHelloDeadline;
     }
 }
 
@@ -324,6 +362,14 @@ bool ServiceServer::stopped() const
         return true;
     return std::all_of(clients_.begin(), clients_.end(),
                        [](const std::unique_ptr<Client> &client) { return client->closed || client->output.empty(); });
+}
+
+void ServiceServer::close_silent_clients()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (auto &client : clients_)
+        if (!client->closed && !client->session.greeted() && now >= client->hello_due)
+            close_client(*client, "sent no Hello within " + std::to_string(kHelloDeadline.count()) + " seconds; closed");
 }
 
 void ServiceServer::close_client(Client &client, const std::string &why)

@@ -34,7 +34,14 @@ public:
     void set_faults(FaultInjection faults) { faults_ = std::move(faults); }
 
     // Admits the members of this group besides the service's own user and root.
-    void share_with_group(gid_t group) { shared_group_ = group; }
+    // `name` is how a refused peer is told of it.
+    void share_with_group(gid_t group, std::string name)
+    {
+        shared_group_ = group;
+        shared_group_name_ = std::move(name);
+    }
+    // Every client from now on meets a service of protocol `version`.
+    void serve_protocol(uint16_t version) { served_version_ = version; }
 
     // A descriptor that turns readable when devices may have changed outside
     // the service (the host kernel's link notifications), and what takes the
@@ -62,6 +69,8 @@ private:
     void accept_clients();
     void serve(Client &client, short revents);
     void close_client(Client &client, const std::string &why);
+    // Closes the connections whose Hello is overdue.
+    void close_silent_clients();
     void deliver(const std::vector<GroupCommit::Answer> &answers);
     // Tells the subscribers what changed since they last heard.
     void publish_changes();
@@ -72,6 +81,7 @@ private:
     DeviceBackends backends_;
     GroupCommit &commits_;
     uint16_t min_client_version_;
+    uint16_t served_version_ = protocol::kProtocolVersion;
     std::list<std::unique_ptr<Client>> clients_;
     uint64_t next_client_number_ = 1;
     bool accept_paused_ = false;  // out of file descriptors; retried shortly
@@ -81,6 +91,7 @@ private:
     bool stopping_ = false;
     std::chrono::steady_clock::time_point stop_deadline_{};
     std::optional<gid_t> shared_group_;
+    std::string shared_group_name_;
     int outside_fd_ = -1;
     std::function<ChangedParts()> take_outside_news_;
     ChangeFeed feed_;

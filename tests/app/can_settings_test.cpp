@@ -133,6 +133,55 @@ TEST_F(CanSettingsTest, EnabledOnCanInterfaceNodesOnly)
     EXPECT_EQ(lines, (std::vector<QString>{"tw_get_interface_status -> 101"}));
 }
 
+// Right-clicking a node the selection is not on: our own entry names that node
+// and acts on it, while the specified entries still act on the selection and
+// keep their captions. A new selection is what the entry acts on again.
+TEST_F(CanSettingsTest, TheEntryNamesAndActsOnTheNodeRightClicked)
+{
+    form->show();
+    QTreeWidgetItem *ethernet = select(0, Eth);
+    QTreeWidgetItem *fd = ethernet->parent()->child(CanFd);
+    const QPoint onFd = form->DeviceTreeview->visualItemRect(fd).center();
+    ASSERT_EQ(form->DeviceTreeview->itemAt(onFd), fd);
+    emit form->DeviceTreeview->customContextMenuRequested(onFd);
+    form->DeviceTreeviewPopup->hide();
+    EXPECT_EQ(form->selectedNode(), ethernet) << "the popup keeps the selection";
+    EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings of FD 2\u2026"));
+    EXPECT_TRUE(form->CanSettings1->isEnabled());
+    EXPECT_EQ(form->Identify1->text(), QStringLiteral("Identify"));
+    EXPECT_EQ(form->Setmodes1->text(), QStringLiteral("Set modes"));
+    EXPECT_TRUE(form->Setmodes1->isEnabled()) << "Set modes follows the Ethernet node selected";
+
+    QString shownFor;
+    answerWith([&](TCanSettingsFrm &dialog) {
+        shownFor = dialog.InterfaceNameText->text();
+        return 2;
+    });
+    form->CanSettings1->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(shownFor, "FD 2");
+    EXPECT_EQ(callsOf("tw_get_can_settings"), (std::vector<Call>{{"tw_get_can_settings", {0, CanFd}, {}}}));
+
+    // Right-clicking beside the nodes: the selected node again.
+    select(0, Can);
+    emit form->DeviceTreeview->customContextMenuRequested(QPoint(2, form->DeviceTreeview->viewport()->height() - 2));
+    form->DeviceTreeviewPopup->hide();
+    EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings of CAN 1\u2026"));
+    // On the device node: nothing to act on.
+    emit form->DeviceTreeview->customContextMenuRequested(
+        form->DeviceTreeview->visualItemRect(ethernet->parent()).center());
+    form->DeviceTreeviewPopup->hide();
+    EXPECT_FALSE(form->CanSettings1->isEnabled());
+    EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings\u2026"));
+    // After a new selection the entry follows it. A name is shown as it is,
+    // never as a menu mnemonic.
+    select(0, CanXl);
+    state().devices[0].interfaces[CanXl].name = "XL & 3";
+    form->CanSettingsUpdate();
+    EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings of XL && 3\u2026"));
+}
+
 TEST_F(CanSettingsTest, ShowsWhatItReadAndRefreshReadsAgain)
 {
     select(0, CanFd);
@@ -158,6 +207,9 @@ TEST_F(CanSettingsTest, ShowsWhatItReadAndRefreshReadsAgain)
         EXPECT_TRUE(dialog.DataBitrateEdit->isEnabled());
         EXPECT_TRUE(dialog.StatusText->text().isEmpty());
         EXPECT_EQ(dialog.focusWidget(), dialog.BitrateEdit);
+        // OK takes the port off the bus for a moment, and the dialog says so.
+        EXPECT_TRUE(dialog.OffBusNote->isVisible());
+        EXPECT_NE(dialog.OffBusNote->text().indexOf(QStringLiteral("off the bus for a moment")), -1);
 
         // The bus goes passive; Refresh shows it and keeps what was typed.
         state().devices[0].interfaces[CanFd].can_bus.state = TW_CAN_STATE_ERROR_PASSIVE;
@@ -313,7 +365,7 @@ TEST_F(CanSettingsTest, EveryControlIsNamedAndThePopupEntryReturnsAtOnce)
     QAccessibleInterface *entry =
         popup->child(int(form->DeviceTreeviewPopup->actions().indexOf(form->CanSettings1)));
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("CAN settings\u2026"));
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("CAN settings of CAN 1\u2026"));
     entry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(runs, 0) << "the caller waited for the dialog";
     const QDeadlineTimer deadline(5000);

@@ -69,11 +69,11 @@ TEST(Listing, JsonHasNumbersTypeNamesAndLinks)
         {"index": 0, "name": "Bench A", "serial_number": 1001, "interfaces": [
             {"index": 0, "name": "T1 A", "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"},
              "link_state": {"value": 1, "name": "Link up"},
-             "link_mode": {"word": 1668, "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | ANEG"}},
+             "link_mode": {"word": 1668, "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER | ANEG"}, "can": null},
             {"index": 1, "name": "CAN 1", "type": {"value": 3, "name": "CAN"},
-             "link_state": null, "link_mode": null},
+             "link_state": null, "link_mode": null, "can": null},
             {"index": 2, "name": "T1S", "type": {"value": 1, "name": "10BASE-T1S Ethernet"},
-             "link_state": {"value": 0, "name": "Link down"}, "link_mode": null}]},
+             "link_state": {"value": 0, "name": "Link down"}, "link_mode": null, "can": null}]},
         {"index": 1, "name": "Lone", "serial_number": 18446744073709551615, "interfaces": []}]})");
     EXPECT_EQ(plain(listing_json(listing)), expected);
     EXPECT_EQ(plain(listing_json({})), json::parse(R"({"devices": []})"));
@@ -147,7 +147,7 @@ TEST(TextWrap, BreaksAtBlanksAndKeepsIndents)
 TEST(ServiceHint, NamesTheSocketsTriedAndHowToStart)
 {
     const std::string none = unreachable_explanation(
-        TW_STATUS_UNABLE_TO_CONNECT, {{"/run/user/5/pellion/service.sock", false}, {"/run/pellion/service.sock", false}});
+        TW_STATUS_UNABLE_TO_CONNECT, {{"/run/user/5/pellion/service.sock", false, "", ""}, {"/run/pellion/service.sock", false, "", ""}});
     EXPECT_EQ(none.substr(0, none.find("  no pellion-service")),
               "  sockets tried, in order:\n"
               "    /run/user/5/pellion/service.sock  (no socket there)\n"
@@ -155,8 +155,22 @@ TEST(ServiceHint, NamesTheSocketsTriedAndHowToStart)
     EXPECT_NE(none.find("make run"), std::string::npos);
     EXPECT_NE(none.find("systemctl --user start pellion-service"), std::string::npos);
 
+    // The system service runs, behind a folder closed to this user: say so,
+    // name its group and the user's, and how to join; never "start one".
+    const std::string closed = unreachable_explanation(
+        TW_STATUS_UNABLE_TO_CONNECT, {{"/run/user/5/pellion/service.sock", false, "", ""},
+                                      {"/run/pellion/service.sock", false, "pellion", "alice users"}});
+    EXPECT_EQ(closed,
+              "  sockets tried, in order:\n"
+              "    /run/user/5/pellion/service.sock  (no socket there)\n"
+              "    /run/pellion/service.sock         (there, for group pellion only)\n"
+              "  a pellion-service runs at /run/pellion/service.sock for the members of group pellion, and you are "
+              "not one of them\n"
+              "  (your groups, as id -nG shows them: alice users)\n"
+              "  to join it: sudo usermod -aG pellion \"$USER\", then log in again\n");
+
     // The library stops at the first socket file; a hung service needs no starting.
-    EXPECT_EQ(unreachable_explanation(TW_STATUS_TIMED_OUT, {{"/a.sock", true}, {"/b.sock", false}}),
+    EXPECT_EQ(unreachable_explanation(TW_STATUS_TIMED_OUT, {{"/a.sock", true, "", ""}, {"/b.sock", false, "", ""}}),
               "  socket tried:\n"
               "    /a.sock  (a socket is there)\n");
 }

@@ -213,17 +213,18 @@ protected:
 
 TEST_F(PellionctlTest, ListAsTableAndJson)
 {
+    // A CAN port shows its bus state as its link and its rates as its mode.
     EXPECT_EQ(ok({"list"}),
-              "ADDRESS  NAME      SERIAL  TYPE                       LINK  MODE\n"
+              "ADDRESS  NAME      SERIAL  TYPE                       LINK          MODE\n"
               "0        Bench A   1001\n"
-              "0/0        Port 1          100/1000 BASE-T1 Ethernet  up    1000M follower aneg\n"
-              "0/1        CAN             CAN                        -     -\n"
-              "0/2        CAN             CAN FD                     -     -\n"
+              "0/0        Port 1          100/1000 BASE-T1 Ethernet  up            1000M follower aneg\n"
+              "0/1        CAN             CAN                        error-active  500 kbit/s\n"
+              "0/2        CAN             CAN FD                     error-active  500 kbit/s, data 2 Mbit/s\n"
               "1        Twin      2002\n"
-              "1/0        Port            100/1000 BASE-T1 Ethernet  down  -\n"
+              "1/0        Port            100/1000 BASE-T1 Ethernet  down          -\n"
               "2        Twin      3003\n"
-              "2/0        LIN             LIN                        -     -\n"
-              "2/1        Bus             10BASE-T1S Ethernet        down  -\n");
+              "2/0        LIN             LIN                        -             -\n"
+              "2/1        Bus             10BASE-T1S Ethernet        down          -\n");
 
     // --json (or -j) before or after the command.
     const json list = ok_json({"list"});
@@ -233,14 +234,80 @@ TEST_F(PellionctlTest, ListAsTableAndJson)
     ASSERT_EQ(list["devices"].size(), 3u);
     EXPECT_EQ(list["devices"][2], json::parse(R"({"index": 2, "name": "Twin", "serial_number": 3003,
         "interfaces": [{"index": 0, "name": "LIN", "type": {"value": 6, "name": "LIN"},
-                        "link_state": null, "link_mode": null},
+                        "link_state": null, "link_mode": null, "can": null},
                        {"index": 1, "name": "Bus", "type": {"value": 1, "name": "10BASE-T1S Ethernet"},
-                        "link_state": {"value": 0, "name": "Link down"}, "link_mode": null}]})"));
+                        "link_state": {"value": 0, "name": "Link down"}, "link_mode": null, "can": null}]})"));
     EXPECT_EQ(list["devices"][0]["interfaces"][2]["type"]["value"], 4);
+    EXPECT_EQ(list["devices"][0]["interfaces"][2].value("can", json()),
+              json::parse(R"({"state": "error-active", "bitrate": 500000, "data_bitrate": 2000000})"));
     // The link fields are those of show.
     const json port = ok_json({"show", "0/0"});
     EXPECT_EQ(list["devices"][0]["interfaces"][0]["link_state"], port["link_state"]);
     EXPECT_EQ(list["devices"][0]["interfaces"][0]["link_mode"], port["link_mode"]);
+}
+
+// A port out of step with its bus goes bus-off, and list says so.
+TEST(PellionctlCanBus, ListShowsABusOffPort)
+{
+    ServiceFixture service(R"toml(
+[[device]]
+name = "Bench"
+serial = 7
+firmware_version = "1.0"
+firmware_ean = 4260123450014
+hardware_ean = 4260123450021
+
+  [[device.interface]]
+  name = "A"
+  type = "CAN"
+
+  [[device.interface]]
+  name = "B"
+  type = "CAN"
+
+  [[device.interface]]
+  name = "Odd"
+  type = "CAN"
+  can = { bitrate = 250000 }
+
+[[can_bus]]
+name = "Bench bus"
+members = [ { serial = 7, interface = 0 }, { serial = 7, interface = 1 }, { serial = 7, interface = 2 } ]
+)toml");
+    service.start();
+    std::string listed;
+    for (int tries = 0; tries < 100 && listed.find("bus-off") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        listed = pellionctl({"list"}).out;
+    }
+    EXPECT_NE(listed.find("0/2        Odd          CAN   bus-off       250 kbit/s\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("0/0        A            CAN   error-active  500 kbit/s\n"), std::string::npos) << listed;
+}
+
+// A protocol-1 service has no CAN calls: show gives what protocol 1 has and
+// says the rest needs a newer service; list leaves the CAN columns empty.
+TEST(PellionctlOldService, ShowsWhatProtocolOneHas)
+{
+    ServiceFixture service(bench_config, {"--serve-protocol", "1"});
+    service.start();
+    const RunResult shown = pellionctl({"show", "0/2"});
+    EXPECT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(shown.out, "Type          CAN FD\n"
+                         "CAN settings  (needs a newer service)\n");
+    const RunResult shown_json = pellionctl({"show", "0/2", "--json"});
+    EXPECT_EQ(shown_json.code, 0) << shown_json.err;
+    json object = json::parse(shown_json.out);
+    EXPECT_EQ(object["name"], "CAN");
+    EXPECT_EQ(object["type"]["name"], "CAN FD");
+    EXPECT_TRUE(object["can"].is_null());
+    const RunResult listed = pellionctl({"list"});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("0/2        CAN             CAN FD                     -     -\n"), std::string::npos)
+        << listed.out;
+    const RunResult set = pellionctl({"set-can", "0/2", "bitrate=250k"});
+    EXPECT_EQ(set.code, 4);
+    EXPECT_NE(set.err.find("TW_STATUS_NOT_IMPLEMENTED"), std::string::npos) << set.err;
+    EXPECT_NE(service.log().find("answering as a protocol 1 service"), std::string::npos) << service.log();
 }
 
 TEST_F(PellionctlTest, ShowDeviceByIndexSerialAndNameWithoutIdentify)
@@ -310,16 +377,23 @@ TEST_F(PellionctlTest, SetCanPrintsTheSettingsInForce)
 {
     EXPECT_EQ(ok({"set-can", "0/2", "bitrate=1M", "dbitrate=5M", "dsample-point=0.7", "restart-ms=100"}),
               "Bit rate               1 Mbit/s\n"
-              "Sample point           75 %\n"
+              "Sample point           87.5 %\n"
               "Data bit rate          5 Mbit/s, sample point 70 %\n"
               "Restart after bus-off  100 ms\n");
-    // A restart delay left out stays; a data rate left out means no data phase.
     const json set = ok_json({"set-can", "Bench A/1", "bitrate=250k", "sample-point=0.8"});
     EXPECT_EQ(set, json::parse(R"({"device": 0, "interface": 1, "can": {"bitrate": 250000, "sample_point": 0.8,
         "data_bitrate": null, "data_sample_point": null, "state": "error-active", "tx_errors": 0, "rx_errors": 0,
         "restart_ms": 0}})"));
-    EXPECT_EQ(ok_json({"set-can", "0/2", "bitrate=500k"})["can"]["restart_ms"], 100);
-    EXPECT_EQ(ok_json({"show", "0/2"})["can"]["data_bitrate"], nullptr);
+    // Every key left out keeps its value in force, the rates and the data phase included.
+    EXPECT_EQ(ok_json({"set-can", "0/2", "bitrate=500k"})["can"],
+              json::parse(R"({"bitrate": 500000, "sample_point": 0.875, "data_bitrate": 5000000,
+                  "data_sample_point": 0.7, "state": "error-active", "tx_errors": 0, "rx_errors": 0,
+                  "restart_ms": 100})"));
+    EXPECT_EQ(ok_json({"set-can", "0/2", "sample-point=80%"})["can"]["bitrate"], 500000);
+    const json off = ok_json({"set-can", "0/2", "dbitrate=0"})["can"];
+    EXPECT_EQ(off["data_bitrate"], nullptr);
+    EXPECT_EQ(off["sample_point"], 0.8);
+    EXPECT_EQ(off["restart_ms"], 100);
 
     // Refusals: the library's (exit 4, nothing changed), the command line's (exit 2).
     expect_failure({"set-can", "0/1", "bitrate=500k", "dbitrate=2M"}, 4,
@@ -329,6 +403,10 @@ TEST_F(PellionctlTest, SetCanPrintsTheSettingsInForce)
     expect_failure({"set-can", "0/0", "bitrate=500k"}, 2, "CAN settings apply to CAN, CAN FD and CAN XL interfaces only");
     expect_failure({"set-can", "0", "bitrate=500k"}, 2, "set-can needs an interface");
     expect_failure({"set-can", "0/9", "bitrate=500k"}, 3, "no interface 9 on device 0");
+    // A bare number is a fraction, as ip takes it: 1, 1.0 and 87.5 are no 1 % or 87.5 %.
+    for (const char *point : {"sample-point=1", "sample-point=100%", "sample-point=87.5", "sample-point=1.0"})
+        expect_failure({"set-can", "0/1", point}, 2, "is not a sample point");
+    EXPECT_EQ(ok_json({"show", "0/1"})["can"]["sample_point"], 0.8);
 }
 
 TEST_F(PellionctlTest, AddressesThatMatchNothingOrTooMuch)
@@ -352,6 +430,30 @@ TEST_F(PellionctlTest, LibraryFailureNamesFunctionAndStatus)
     EXPECT_EQ(error["function"], "tw_get_firmware_version");
     EXPECT_EQ(error["status"], json::parse(R"({"value": 11, "name": "TW_STATUS_OPERATION_FAILED"})"));
     EXPECT_EQ(error["exit_code"], 4);
+}
+
+// list and show read a snapshot where the service gives one; a service that
+// refuses it is read item by item. Both give the same, refusals included.
+TEST_F(PellionctlTest, SnapshotAndPerItemReadsAnswerAlike)
+{
+    ServiceFixture per_item(std::string(bench_config) +
+                            "\n[[faults.status]]\noperation = \"tw_take_snapshot\"\nstatus = \"TW_STATUS_NOT_IMPLEMENTED\"\n");
+    per_item.start();
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"list", "--json"}, {"show", "0"}, {"show", "2"}, {"show", "0/0"}, {"--json", "show", "0/2"},
+        {"show", "Twin"}, {"show", "serial:3003/Bus"}, {"show", "0/CAN"}, {"show", "7"},
+    };
+    for (const std::vector<std::string> &command : commands) {
+        ::setenv("PELLION_SERVICE_SOCKET", service.socket_path().c_str(), 1);
+        const RunResult snapshot = pellionctl(command);
+        ::setenv("PELLION_SERVICE_SOCKET", per_item.socket_path().c_str(), 1);
+        const RunResult items = pellionctl(command);
+        EXPECT_EQ(snapshot.code, items.code) << describe(command);
+        EXPECT_EQ(snapshot.out, items.out) << describe(command);
+        EXPECT_EQ(snapshot.err, items.err) << describe(command);
+    }
+    ::setenv("PELLION_SERVICE_SOCKET", service.socket_path().c_str(), 1);
+    EXPECT_NE(per_item.log().find("tw_take_snapshot answers 200"), std::string::npos) << "no snapshot was asked for";
 }
 
 TEST_F(PellionctlTest, InvalidArgumentsWriteNothing)

@@ -63,8 +63,8 @@ TEST(WatchFollow, AnEventIsFollowedByReadingOnlyWhatItNames)
          [](LibraryCalls &c) { c.set_interface_name(0, 0, "Uplink"); }, 3, "Name"},
         {"configured mode: the same three", [](LibraryCalls &c) { c.set_modes(0, 0, 0x0182); }, 3,
          "Configured mode(s)"},
-        {"CAN interface renamed: the three and its bus state",
-         [](LibraryCalls &c) { c.set_interface_name(0, 1, "Bus"); }, 4, "Name"},
+        {"CAN interface renamed: the three, its bus state and its settings",
+         [](LibraryCalls &c) { c.set_interface_name(0, 1, "Bus"); }, 5, "Name"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -309,7 +309,9 @@ TEST(Watch, AnOutputNobodyReadsEndsTheWatch)
 
 // A CAN member put out of step with its bus: its bus state changes are lines,
 // error-passive first, then bus-off; its counters moving are not.
-TEST(Watch, BusStateChangesAreLines)
+// A settings change is a line per row of show that changed, and the bus
+// state it causes follows.
+TEST(Watch, CanSettingsAndBusStateChangesAreLines)
 {
     ServiceFixture service(R"toml(
 [[device]]
@@ -342,15 +344,17 @@ members = [{ serial = 6006, interface = 0 }, { serial = 6006, interface = 1 }, {
 
     uint16_t count = 0;
     ASSERT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
-    const Ttw_can_settings slower{sizeof(Ttw_can_settings), 250000, 0, 0, 0, 0};
+    const Ttw_can_settings slower{sizeof(Ttw_can_settings), 250000, 800, 0, 0, 0};
     ASSERT_EQ(tw_set_can_settings(0, 2, &slower), TW_STATUS_SUCCESS);
-    ASSERT_TRUE(watch.wait_for_lines(2)) << watch.err();
+    ASSERT_TRUE(watch.wait_for_lines(4)) << watch.err();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(watch.interrupt(), 0);
     tw_client_shutdown();
 
     const std::vector<std::string> lines = watch.lines();
-    ASSERT_EQ(lines.size(), 2u) << watch.err();
-    EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " serial:6006/2 Bus state: error-active -> error-passive");
-    EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " serial:6006/2 Bus state: error-passive -> bus-off");
+    ASSERT_EQ(lines.size(), 4u) << watch.err();
+    EXPECT_EQ(lines[0].substr(lines[0].find(' ')), " serial:6006/2 Bit rate: 500 kbit/s -> 250 kbit/s");
+    EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " serial:6006/2 Sample point: 87.5 % -> 80 %");
+    EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " serial:6006/2 Bus state: error-active -> error-passive");
+    EXPECT_EQ(lines[3].substr(lines[3].find(' ')), " serial:6006/2 Bus state: error-passive -> bus-off");
 }

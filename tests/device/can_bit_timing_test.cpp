@@ -74,6 +74,11 @@ TEST(CanBitTiming, RefusesWhatTheKernelRefusesNamingTheNearestRates)
         EXPECT_EQ(can_timing_refusal(outcome, c.bitrate), c.reason);
         EXPECT_EQ(can_timing_difference(outcome, c.bitrate, 0), "");
     }
+    // Limits no controller has are refused at once, never searched through.
+    const CanTimingLimits absurd{1, UINT32_MAX, 1, UINT32_MAX, 4, 1, UINT32_MAX, 1};
+    const CanTimingOutcome outcome = calculate_can_timing(absurd, kSja1000Clock, 500'000, 0, 0);
+    EXPECT_FALSE(outcome.timing);
+    EXPECT_EQ(can_timing_refusal(outcome, 500'000), "the controller cannot run 500 kbit/s");
 }
 
 // The kernel's limit is "more than 5.0 %": 5.0 runs, 5.1 does not. A 16 MHz

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tidewell/can_setting_texts.h"
 #include "tidewell/can_texts.h"
 
 namespace {
@@ -73,6 +74,38 @@ TEST(CanTexts, ReadsWhatPeopleTypeAndRefusesTheRest)
         EXPECT_EQ(parse_sample_point(c.text), c.samplePoint);
         EXPECT_EQ(parse_milliseconds(c.text), c.milliseconds);
     }
+}
+
+// The command line takes ip's forms only: a bare number is a fraction.
+TEST(CanTexts, SamplePointWordsAreFractionsOrCarryTheirSign)
+{
+    const struct {
+        const char *text;
+        std::optional<uint16_t> permille;
+    } cases[] = {
+        {"0.875", 875}, {"87.5%", 875}, {"87.5 %", 875}, {"0.6", 600}, {"0", 0}, {"100%", 1000},
+        {"1", std::nullopt}, {"1.0", std::nullopt}, {"87.5", std::nullopt}, {"60", std::nullopt},
+        {"%", std::nullopt}, {"", std::nullopt}, {".5", std::nullopt}, {"0.8755", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parse_sample_point_word(c.text), c.permille) << c.text;
+}
+
+// The rows show prints and watch compares; only those that differ are changes.
+TEST(CanTexts, SettingRowsAndTheirChanges)
+{
+    const CanSettings fd{500'000, 875, 2'000'000, 750, 0};
+    EXPECT_EQ(can_setting_texts(TW_INTERFACE_CAN_FD, fd),
+              (std::vector<CanSettingText>{{"Bit rate", "500 kbit/s"},
+                                           {"Sample point", "87.5 %"},
+                                           {"Data bit rate", "2 Mbit/s, sample point 75 %"},
+                                           {"Restart after bus-off", "never"}}));
+    EXPECT_EQ(can_timing_texts(TW_INTERFACE_CAN, {125'000, 800, 0, 0, 100}).size(), 2u);
+    EXPECT_EQ(can_setting_changes(TW_INTERFACE_CAN_FD, fd, {250'000, 875, 0, 0, 100}),
+              (std::vector<CanSettingChange>{{"Bit rate", "500 kbit/s", "250 kbit/s"},
+                                             {"Data bit rate", "2 Mbit/s, sample point 75 %", "(none)"},
+                                             {"Restart after bus-off", "never", "100 ms"}}));
+    EXPECT_TRUE(can_setting_changes(TW_INTERFACE_CAN_FD, fd, fd).empty());
 }
 
 } // namespace

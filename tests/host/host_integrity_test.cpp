@@ -18,7 +18,12 @@
 
 #include <linux/ethtool.h>
 
+#include <net/if.h>
+
 #include "devices/host/host_backend.h"
+#include "devices/host/host_kernel.h"
+#include "devices/host/link_mode_mapping.h"
+#include "tidewell/mode_word_rule.h"
 #include "devices/host/kernel_constants.h"
 #include "namespace_links.h"
 #include "server/group_commit.h"
@@ -289,6 +294,152 @@ TEST_F(HostIntegrity, KilledDuringRenamesTheKernelAndTheStateFileAgree)
     }
     EXPECT_FALSE(acknowledged.empty());
     remove_if_present({"kl0"});
+}
+
+// The word the state file holds for interface 0 of its one device; 0 when none.
+uint16_t remembered_word(const std::string &state_path)
+{
+    std::string problem;
+    const auto state = parse_state(read_file(state_path), problem);
+    if (!state || state->empty())
+        return 0;
+    const auto &interfaces = state->begin()->second.interfaces;
+    const auto entry = interfaces.find(0);
+    return entry != interfaces.end() && entry->second.mode ? *entry->second.mode : 0;
+}
+
+// Whether the kernel's link settings of `name` are what `word` asks of a T1 port.
+bool kernel_runs(const std::string &name, uint16_t word)
+{
+    HostKernel kernel;
+    std::string what;
+    if (kernel.open(what) != 0)
+        return false;
+    const unsigned index = ::if_nametoindex(name.c_str());
+    LinkModesInfo now;
+    LinkModesRequest request;
+    return index != 0 && kernel.link_modes(index, now) == 0 &&
+           request_for_word(TW_INTERFACE_T1, word, now, request) == TW_STATUS_SUCCESS && request_taken(request, now);
+}
+
+TEST_F(HostIntegrity, KilledDuringLinkModeWritesTheKernelAndTheStateFileAgree)
+{
+    remove_if_present({"km0"});
+    try {
+        links::create_tap("km0");
+    } catch (const std::runtime_error &error) {
+        GTEST_SKIP() << "tap interfaces cannot be made here: " << error.what();
+    }
+    links::set_link_settings("km0", {{ETHTOOL_LINK_MODE_100baseT1_Full_BIT, ETHTOOL_LINK_MODE_1000baseT1_Full_BIT},
+                                     {ETHTOOL_LINK_MODE_100baseT1_Full_BIT, ETHTOOL_LINK_MODE_1000baseT1_Full_BIT},
+                                     false,
+                                     100,
+                                     DUPLEX_FULL});
+    // Two words a tap takes, written in turn so that every write changes something.
+    const uint16_t words[] = {TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER,
+                              TW_ETH_LINK_MODE_1000MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER};
+    ServiceFixture service("[host]\ninterfaces = [\"km0\"]\n");
+    service.start();
+    int acknowledged = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+        ASSERT_EQ(scan(), 1);
+        std::atomic<bool> writing{true};
+        std::thread killer([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(500 + 7919 * round % 20000));
+            service.kill();
+            writing = false;
+        });
+        uint16_t last_acknowledged = 0;
+        for (int n = 0; writing; ++n) {
+            const uint16_t word = words[n % 2];
+            const Ttw_status status = tw_set_eth_interface_mode(0, 0, word);
+            if (status != TW_STATUS_SUCCESS) {
+                EXPECT_GE(status, TW_STATUS_TIMED_OUT) << "refused, not cut off: " << status;
+                break;
+            }
+            last_acknowledged = word;
+            ++acknowledged;
+        }
+        killer.join();
+        tw_client_shutdown();
+        service.restart();
+        // After the restart the kernel runs what the file holds, and that is served.
+        const uint16_t kept = remembered_word(service.state_path());
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+        ASSERT_EQ(scan(), 1);
+        uint16_t served = 0;
+        ASSERT_EQ(tw_get_eth_interface_mode(0, 0, &served), TW_STATUS_SUCCESS);
+        tw_client_shutdown();
+        if (kept == 0)
+            continue;  // nothing written yet: the kernel's own settings are served
+        EXPECT_TRUE(kernel_runs("km0", kept)) << hex_word(kept) << "\n" << service.log();
+        EXPECT_EQ(served, kept) << hex_word(served) << " served, " << hex_word(kept) << " in the file";
+        if (last_acknowledged)
+            EXPECT_TRUE(kept == words[0] || kept == words[1]);
+    }
+    EXPECT_GT(acknowledged, 0);
+    remove_if_present({"km0"});
+}
+
+// A stored word the rules refuse, or one the port cannot run, is never
+// served: it is logged and dropped from the state file at start.
+TEST_F(HostIntegrity, StoredWordsTheRulesOrThePortRefuseAreLoggedAndDropped)
+{
+    remove_if_present({"sd0"});
+    try {
+        links::create_tap("sd0");
+    } catch (const std::runtime_error &error) {
+        GTEST_SKIP() << "tap interfaces cannot be made here: " << error.what();
+    }
+    links::set_link_settings("sd0", {{ETHTOOL_LINK_MODE_100baseT1_Full_BIT},
+                                     {ETHTOOL_LINK_MODE_100baseT1_Full_BIT},
+                                     false,
+                                     100,
+                                     DUPLEX_FULL});
+    ServiceFixture service("[host]\ninterfaces = [\"sd0\"]\n");
+    service.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    ASSERT_EQ(scan(), 1);
+    uint64_t serial = 0;
+    ASSERT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS);
+    uint16_t before = 0;
+    ASSERT_EQ(tw_get_eth_interface_mode(0, 0, &before), TW_STATUS_SUCCESS);
+    tw_client_shutdown();
+    ASSERT_EQ(service.stop(), 0);
+    const struct {
+        const char *name;
+        uint16_t word;
+        const char *logged;
+    } cases[] = {
+        {"every bit set", 0xFFFF, "are refused by the rules"},
+        {"fixed 1000 on a 100BASE-T1 port",
+         TW_ETH_LINK_MODE_1000MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER,
+         "are not supported by the interface"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(service.state_path(), std::ios::trunc)
+            << format_state({{serial, DeviceState{std::string("Kept"), {{0, InterfaceState{{}, c.word, {}}}}}}});
+        service.restart();
+        const std::string log = service.log();
+        const size_t line = log.find("the stored link modes " + hex_word(c.word) + " " + c.logged);
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_NE(log.substr(line, log.find('\n', line) - line).find("; dropped from the state file"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(remembered_word(service.state_path()), 0) << read_file(service.state_path());
+        EXPECT_NE(read_file(service.state_path()).find("Kept"), std::string::npos) << "the name stays";
+        ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+        ASSERT_EQ(scan(), 1);
+        uint16_t served = 0;
+        ASSERT_EQ(tw_get_eth_interface_mode(0, 0, &served), TW_STATUS_SUCCESS);
+        EXPECT_EQ(served, before);
+        tw_client_shutdown();
+        ASSERT_EQ(service.stop(), 0);
+    }
+    remove_if_present({"sd0"});
 }
 
 // ---- link churn elsewhere costs nothing ----

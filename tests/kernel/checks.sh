@@ -310,6 +310,12 @@ check_can() {
   wait_until 5 grep -q 321 /tmp/candump-250k.out
   check can/frames-at-250k "$(cat /tmp/candump-250k.out)" grep -q "321 *\[2\] *BE EF" /tmp/candump-250k.out
   kill "$dump" 2>/dev/null
+  # A sample point alone: the bit rate in force stays.
+  ctl set-can 3/0 sample-point=75%
+  kernel=$(can_link can0)
+  check can/sample-point-alone "exit $rc $out; $kernel" has "$kernel" "bitrate 250000 sample-point 0.750"
+  ctl list
+  check can/list-state-and-rate "$out" has_row "$(echo "$out" | grep ' can0 ')" "3/0 can0 CAN error-active 250 kbit/s"
   local before state_before
   before=$(can_link can0)
   state_before=$(md5sum <$STATE)

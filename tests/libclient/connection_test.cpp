@@ -313,14 +313,15 @@ TEST_F(ConnectionTest, ExactBytesOnTheWire)
         tw_client_shutdown();
     }
     const std::vector<uint8_t> expected{
-        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 2, 0,                               // Hello, protocol 2
+        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 3, 0,                               // Hello, protocol 3
         14, 0, 0, 0, 3, 7, 0x02, 0x01, 3, 0, 6, 0, 'P', 'o', 'r', 't', ' ', 'A',  // Request
     };
     EXPECT_EQ(sent, expected);
 }
 
-// A service of protocol version 1 does not know the CAN operations: the
-// library answers them itself and sends nothing, and the connection stays fit.
+// A service of protocol version 1 does not know the CAN operations or the
+// snapshot: the library answers them itself and sends nothing, and the
+// connection stays fit.
 TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
 {
     ServiceFixture folder;
@@ -334,7 +335,7 @@ TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
                 serial.value64 = 42;
                 send_raw(fd, protocol::encode_framed(serial));
             },
-            &sent, protocol::HelloReply{TW_STATUS_SUCCESS, 1, 1});
+            &sent, protocol::HelloReply{TW_STATUS_SUCCESS, 1, 1, {}});
         ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
         Ttw_can_settings settings{};
         settings.struct_size = sizeof settings;
@@ -343,13 +344,14 @@ TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
         EXPECT_EQ(tw_get_can_settings(0, 0, &settings), TW_STATUS_NOT_IMPLEMENTED);
         EXPECT_EQ(tw_set_can_settings(0, 0, &settings), TW_STATUS_NOT_IMPLEMENTED);
         EXPECT_EQ(tw_get_can_bus_state(0, 0, &state), TW_STATUS_NOT_IMPLEMENTED);
+        EXPECT_EQ(tw_take_snapshot(), TW_STATUS_NOT_IMPLEMENTED);
         uint64_t serial = 0;
         EXPECT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS);
         EXPECT_EQ(serial, 42u);
         tw_client_shutdown();
     }
     const std::vector<uint8_t> expected{
-        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 2, 0,  // Hello
+        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 3, 0,  // Hello
         4, 0, 0, 0, 3, 8, 0, 0,                   // the serial number request, and nothing before it
     };
     EXPECT_EQ(sent, expected);

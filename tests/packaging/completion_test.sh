@@ -17,6 +17,10 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export PELLION_SERVICE_SOCKET=$work/service.sock
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/pellion"
+printf '# benches\n[bench.bench3]\naddress = "ssh://lab@10.1.2.3"\n[bench.bench4]  # spare\naddress = "ssh://b4"\n\n[bench.rig.a-1]\naddress = "ssh://rig"\n' \
+  >"$XDG_CONFIG_HOME/pellion/benches.toml"
 "$service" --socket "$PELLION_SERVICE_SOCKET" --state "$work/state.toml" 2>"$work/service.log" &
 pid=$!
 for _ in $(seq 100); do [ -S "$PELLION_SERVICE_SOCKET" ] && break; sleep 0.1; done
@@ -53,7 +57,7 @@ help_options() { "$pellionctl" "$1" --help | grep -o -- '--[a-z][a-z-]*' | sort 
 common_checks() {
   check "$(lines help identify list rename set-can set-modes show watch)" pellionctl ""
   check "$(lines set-can set-modes show)" pellionctl s
-  check "$(lines --help --json --version)" pellionctl --
+  check "$(lines --help --host --json --version)" pellionctl --
   check "$(lines --help --interval --json)" pellionctl watch --
   check "" pellionctl watch --interval ""
   # Whatever the program has: every command it lists, and every option of each.
@@ -64,6 +68,8 @@ common_checks() {
   check "aneg" pellionctl set-modes 0/2 a
   check "speeds=" pellionctl set-modes 0/2 aneg sp
   check "$(lines dbitrate= dsample-point=)" pellionctl set-can 1/2 bitrate=500k d
+  check "$(lines dbitrate= dsample-point= restart-ms= sample-point=)" pellionctl set-can 1/2 bitrate=500k ""
+  check "dsample-point=" pellionctl set-can 1/2 dbitrate=0 d
   check "" pellionctl list ""
   check "" pellionctl rename 0 ""
   check "$(lines set-can set-modes show)" pellionctl help s
@@ -80,6 +86,10 @@ common_checks() {
   devices=$(complete_words pellionctl watch "")
   [ "$(grep -c '^serial:' <<<"$devices")" -eq 3 ] && [ "$(grep -c -v '^serial:' <<<"$devices")" -eq 3 ] \
     || fail "$mode: the watch address offers not every device: $devices"
+  # -H offers the bench aliases, and its value counts as no address.
+  check "$(lines bench3 bench4)" pellionctl -H bench
+  check "rig.a-1" pellionctl --host r
+  check "" pellionctl show -H bench3 0 ""
   # No service: no candidates at all, not words of pellionctl's error.
   PELLION_SERVICE_SOCKET=$work/none.sock check "" pellionctl show ""
   PELLION_SERVICE_SOCKET=$work/none.sock check "" pellionctl show 0/

@@ -44,7 +44,8 @@ TEST(Messages, EveryMessageSurvivesARoundTrip)
 
     const std::vector<Message> messages{
         Hello{7},
-        HelloReply{TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE, 3, 2},
+        HelloReply{TW_STATUS_PROTOCOL_CLIENT_OLDER_THAN_SERVICE, 3, 2, {}},
+        HelloReply{TW_STATUS_OPERATION_NOT_PERMITTED, 2, 1, "this service serves uid 0 only; you are uid 1000"},
         request(Operation::scan_for_devices),
         request(Operation::set_interface_name, 2, 5, 0, "Port A"),
         request(Operation::set_eth_interface_mode, 1, 0, 0x0486),
@@ -117,6 +118,8 @@ TEST(Messages, MalformedPayloadsAreRefused)
         {"hello cut short", {1, 'P', 'L', 'N', 'V', 1}},
         {"successful reply to an unknown operation", {4, 99, 0, 0}},
         {"operation zero", {3, 0}},
+        {"a successful hello reply with a reason", {2, 0, 0, 2, 0, 1, 0, 1, 0, 'x'}},
+        {"a refused hello reply with an empty reason", {2, 10, 0, 2, 0, 1, 0, 0, 0}},
         {"request field missing", {3, 4, 1, 0, 3}},
         {"trailing byte", {3, 1, 0}},
         {"text length past the end", {3, 6, 0, 0, 10, 0, 'a'}},

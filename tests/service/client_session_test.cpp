@@ -216,3 +216,61 @@ TEST_F(SessionTest, ReasonsAndSubscriptionsOnlyFromVersionTwo)
         EXPECT_EQ(client.subscribed(), version == 2);
     }
 }
+
+// Answering as a protocol-1 service: the hello says 1, a refusal carries no
+// reason (version 1 has none), and an operation newer than version 1 is what
+// such a service cannot read: it closes the connection.
+TEST_F(SessionTest, AServiceOfAnOlderVersionAnswersAsItWould)
+{
+    session.serve_as_version(1);
+    EXPECT_EQ(feed(Hello{2}), ClientSession::Outcome::open);
+    Request unknown;
+    unknown.op = Operation::get_serial_number;
+    unknown.device = 99;
+    EXPECT_EQ(feed(unknown), ClientSession::Outcome::open);
+    Request can;
+    can.op = Operation::get_can_settings;
+    EXPECT_EQ(feed(can), ClientSession::Outcome::close_after_send);
+
+    const auto messages = replies();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(std::get<HelloReply>(messages[0]).service_version, 1);
+    EXPECT_EQ(std::get<Reply>(messages[1]).status, TW_STATUS_UNKNOWN_DEVICE);
+    EXPECT_EQ(std::get<Reply>(messages[1]).reason, "");
+}
+
+// Operations 16 to 19 came with version 2: a client that said version 1 is
+// answered as a version-1 service would, and nothing is carried out.
+TEST_F(SessionTest, AVersionOneClientIsServedOnlyVersionOneOperations)
+{
+    Request set_can;
+    set_can.op = Operation::set_can_settings;
+    set_can.device = 1;  // the gateway's classic CAN port
+    set_can.interface_ = 1;
+    set_can.can.bitrate = 250000;
+    Request get_can = set_can;
+    get_can.op = Operation::get_can_settings;
+    Request bus_state = set_can;
+    bus_state.op = Operation::get_can_bus_state;
+    Request subscribe;
+    subscribe.op = Operation::subscribe_changes;
+
+    ClientSession old_client({&backend}, 1, "version-1 client");
+    std::vector<uint8_t> in;
+    for (const Message &message : {Message{Hello{1}}, Message{Request{}}, Message{set_can}, Message{get_can},
+                                   Message{bus_state}, Message{subscribe}}) {
+        const auto bytes = encode_framed(message);
+        in.insert(in.end(), bytes.begin(), bytes.end());
+    }
+    ASSERT_EQ(old_client.process(in, output, 16), ClientSession::Outcome::open);
+    EXPECT_FALSE(old_client.take_change().has_value()) << "the set was carried out";
+    EXPECT_FALSE(old_client.subscribed());
+    const auto messages = replies();
+    ASSERT_EQ(messages.size(), 6u);
+    EXPECT_EQ(std::get<Reply>(messages[1]).status, TW_STATUS_SUCCESS);
+    for (size_t i = 2; i < messages.size(); ++i)
+        EXPECT_EQ(std::get<Reply>(messages[i]).status, TW_STATUS_NOT_IMPLEMENTED) << "reply " << i;
+    CanSettings kept{};
+    ASSERT_EQ(backend.can_settings(1, 1, kept), TW_STATUS_SUCCESS);
+    EXPECT_EQ(kept.bitrate, 500000u);
+}

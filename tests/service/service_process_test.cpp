@@ -14,6 +14,7 @@
 #include "protocol/messages.h"
 #include "raw_socket.h"
 #include "service_fixture.h"
+#include "test_files.h"
 #include "state/persisted_state.h"
 #include "tidewell/client_api.h"
 
@@ -86,6 +87,35 @@ TEST(ServiceProcess, AnOutputPipeWithoutReaderDoesNotKillIt)
         EXPECT_FALSE(WIFSIGNALED(status)) << c.what << ": killed by signal " << WTERMSIG(status);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.expected_exit) << c.what;
     }
+}
+
+// The command line's own outcomes: the version under both names, and every
+// usage error exiting 2 with one line on standard error.
+TEST(ServiceProcess, CommandLineVersionAndUsageErrors)
+{
+    const struct {
+        const char *args;
+        int exit_code;
+        const char *output;  // expected in what it printed
+    } cases[] = {
+        {"-V", 0, "pellion-service "},
+        {"--version", 0, "pellion-service "},
+        {"--no-such-option", 2, "--no-such-option"},
+        {"--socket", 2, "--socket"},
+        {"--min-client-protocol 0", 2, "--min-client-protocol"},
+    };
+    const std::string output_path = fs::temp_directory_path() / ("pellion-options-" + std::to_string(::getpid()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command = std::string(PELLION_SERVICE_PATH) + " " + c.args + " >" + output_path + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exit_code);
+        std::ifstream file(output_path);
+        const std::string output((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    }
+    fs::remove(output_path);
 }
 
 TEST(ServiceProcess, PrivateSocketOneInstanceCleanStop)
@@ -267,4 +297,77 @@ TEST(ServiceProcess, RefusesASocketFolderOfAnotherUser)
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("belongs to uid 65534"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(folder + "/service.sock"));
+}
+
+// One service per state file, whatever socket each serves: a second one on
+// the file (or on a link to it) refuses to start and names the holder, and
+// the first one's acknowledged rename survives a restart.
+TEST(ServiceProcess, ASecondServiceOnTheSameStateFileRefusesToStart)
+{
+    ServiceFixture service;
+    service.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    ASSERT_EQ(tw_set_device_name(0, "Kept by the first"), TW_STATUS_SUCCESS);
+    tw_client_shutdown();
+    const std::string link = service.folder() + "/link-to-state.toml";
+    fs::create_symlink(service.state_path(), link);
+    for (const std::string &state : {service.state_path(), link}) {
+        SCOPED_TRACE(state);
+        const std::string log = service.folder() + "/second.log";
+        // Bounded: a second instance that starts would serve until stopped.
+        const std::string command = "timeout 20 " + std::string(PELLION_SERVICE_PATH) + " --socket " +
+                                    service.folder() + "/second.sock --state " + state + " 2>" + log;
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const std::string text = read_file(log);
+        EXPECT_NE(text.find("another pellion-service (pid " + std::to_string(service.pid()) + ", socket " +
+                            service.socket_path() + ") already uses the state file " + service.state_path()),
+                  std::string::npos)
+            << text;
+        EXPECT_FALSE(fs::exists(service.folder() + "/second.sock"));
+    }
+    service.restart();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    char name[64] = {};
+    ASSERT_EQ(tw_get_device_name(0, name, sizeof name), TW_STATUS_SUCCESS);
+    EXPECT_STREQ(name, "Kept by the first");
+    tw_client_shutdown();
+}
+
+// A symbolic link at the state path is written through: the link stays, its
+// target (in a folder of its own) holds the names.
+TEST(ServiceProcess, AStateFileBehindASymbolicLinkIsWrittenThrough)
+{
+    ServiceFixture service;
+    const std::string target = service.folder() + "/elsewhere/kept.toml";
+    fs::create_directories(fs::path(service.state_path()).parent_path());
+    fs::create_symlink("../elsewhere/kept.toml", service.state_path());
+    service.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    ASSERT_EQ(tw_set_device_name(0, "Through the link"), TW_STATUS_SUCCESS);
+    tw_client_shutdown();
+    EXPECT_TRUE(fs::is_symlink(service.state_path()));
+    EXPECT_NE(read_file(target).find("Through the link"), std::string::npos) << read_file(target);
+    EXPECT_NE(service.log().find("its target " + target + " is read and written"), std::string::npos)
+        << service.log();
+    service.restart();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    char name[64] = {};
+    ASSERT_EQ(tw_get_device_name(0, name, sizeof name), TW_STATUS_SUCCESS);
+    EXPECT_STREQ(name, "Through the link");
+    tw_client_shutdown();
+}
+
+TEST(ServiceProcess, AFolderAsTheStateFileRefusesToStartAndStaysWhereItIs)
+{
+    ServiceFixture service;
+    fs::create_directories(service.state_path());
+    std::ofstream(service.state_path() + "/inside.txt") << "mine\n";
+    EXPECT_EQ(service.run_until_exit(), 1);
+    EXPECT_NE(service.log().find("the state file " + service.state_path() + " is a folder"), std::string::npos)
+        << service.log();
+    EXPECT_EQ(read_file(service.state_path() + "/inside.txt"), "mine\n");
+    for (const auto &entry : fs::directory_iterator(fs::path(service.state_path()).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
 }

@@ -40,13 +40,28 @@ served_by=$(sed -n 's/.*(state .*, pid \([0-9]*\)).*/\1/p' "$work/log")
 
 # Peers are checked on a passed socket as on the service's own: another
 # user may reach the socket file but is turned away.
+# That user runs a copy of pellionctl and its library in the test's own
+# folder: the build tree may sit in a folder other users cannot enter.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   chmod 0711 "$work" "$work/run"
   chmod 0666 "$socket"
+  mkdir -m 0755 "$work/bin"
+  cp "$ctl" "$work/bin/pellionctl"
+  read -r soname library < <(ldd "$ctl" | awk '/libclient_api_shared/ { print $1, $3; exit }')
+  [ -n "$library" ] || fail "pellionctl's library not found by ldd"
+  cp -L "$library" "$work/bin/$soname"
+  chmod 0755 "$work/bin/pellionctl" "$work/bin/$soname"
+  as_other() { setpriv --reuid=65534 --regid=65534 --clear-groups env LD_LIBRARY_PATH="$work/bin" "$@"; }
+  as_other "$work/bin/pellionctl" --version >/dev/null 2>"$work/err" ||
+    fail "uid 65534 cannot run the copy of pellionctl: $(cat "$work/err")"
   status=0
-  setpriv --reuid=65534 --regid=65534 --clear-groups "$ctl" list >/dev/null 2>&1 || status=$?
+  as_other "$work/bin/pellionctl" list >/dev/null 2>"$work/err" || status=$?
   [ "$status" -ne 0 ] || fail "a client of another user was served"
   grep -q "refused a connection from uid 65534" "$work/log" || fail "no refusal of uid 65534 in the log"
+  grep -q "this service serves uid 0 only; you are uid 65534" "$work/err" ||
+    fail "the refused client was not told why: $(cat "$work/err")"
+else
+  echo "not root (or no setpriv): the refusal of another user is not tried"
 fi
 
 # The activator runs the service in its own process, so it may be gone (and

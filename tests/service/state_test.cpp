@@ -110,7 +110,17 @@ TEST(PersistedState, AppliesOnlyWhatStillFits)
     const std::string before = devices[1].name;
     const uint16_t t1s_before = devices[0].interfaces[4].configured_mode;
     const CanSettings classic_before = devices[1].interfaces[1].can;
+    state[devices[2].serial].interfaces[4].can = CanSettings{4000000000u, 0, 0, 0, 0};  // 4 Gbit/s: skipped
+    testing::internal::CaptureStderr();
     apply_state(devices, state);
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const std::string &line :
+         {"device " + std::to_string(devices[0].serial) + " interface 4: the stored link modes 0x0282 is refused",
+          "device " + std::to_string(devices[1].serial) + ": the stored name \"" + std::string(64, 'x') +
+              "\" is refused",
+          "device " + std::to_string(devices[1].serial) + " interface 1: the stored CAN bit rate 250000 (data 1000000)",
+          "device " + std::to_string(devices[2].serial) + " interface 4: the stored CAN bit rate 4000000000"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     EXPECT_EQ(devices[0].name, "Renamed");
     EXPECT_EQ(devices[0].interfaces[0].configured_mode, 0x0282);
     EXPECT_EQ(devices[0].interfaces[4].configured_mode, t1s_before);

@@ -83,7 +83,9 @@ TW_API Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw
 /* Beside the 17: why a call was refused, and changes as they happen (protocol 2). */
 /* Why the service refused the calling thread's most recent call, UTF-8,
  * NUL-terminated within buffer_size; "" when that call was not refused by the
- * service or it gave no reason (a service of protocol 1 gives none). */
+ * service or it gave no reason (a service of protocol 1 gives none). For a
+ * remote bench ($PELLION_HOST) that could not be reached or whose connection
+ * ended during the call: one line saying why and what to do. */
 TW_API Ttw_status tw_get_last_refusal_reason(char *buffer, uint64_t buffer_size);
 /* Opens a second connection on which the service reports every change it
  * sees; *fd (unless fd is NULL) turns readable when changes may wait. Replaces
@@ -103,6 +105,19 @@ TW_API void tw_unsubscribe_changes(void);
  * socket, then the system one), NUL-terminated within buffer_size;
  * TW_STATUS_INVALID_ARGUMENT past the last place. Needs no tw_client_init. */
 TW_API Ttw_status tw_get_service_socket(uint16_t index, char *buffer, uint64_t buffer_size);
+
+/* Protocol 3: the whole bench in one answer, for a caller that reads much of it
+ * at once (a listing) over a slow path. Takes a snapshot and holds it: until
+ * tw_drop_snapshot, any set or identify call, or tw_client_shutdown, the scan,
+ * device names, serial numbers, firmware versions and EANs, interface counts,
+ * interface names, statuses and Ethernet modes are answered from it, each with
+ * the result and status the service gave that very read when the snapshot was
+ * taken (injected faults and refusals included); other reads go to the service.
+ * TW_STATUS_NOT_IMPLEMENTED from an older service: nothing is held, and every
+ * call is answered as before. */
+TW_API Ttw_status tw_take_snapshot(void);
+/* Lets go of the snapshot; harmless without one. */
+TW_API void tw_drop_snapshot(void);
 
 #ifdef __cplusplus
 }

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr uint32_t kSyncSeg = 1;  // CAN_SYNC_SEG
+constexpr uint64_t kMaxSegmentQuanta = 4096;
 
 // The kernel's abs() of an unsigned difference: the bits read as a signed int.
 uint32_t kernel_abs_difference(uint32_t a, uint32_t b)
@@ -59,13 +60,14 @@ SegmentChoice update_sample_point(const CanTimingLimits &limits, uint32_t nomina
 // The rates next to `bitrate` among every prescaler and bit length the limits allow.
 void find_nearest_rates(const CanTimingLimits &limits, uint32_t clock_hz, uint32_t bitrate, CanTimingOutcome &outcome)
 {
-    const uint32_t inc = limits.brp_inc ? limits.brp_inc : 1;
-    const uint32_t first_brp = ((limits.brp_min + inc - 1) / inc) * inc;
-    for (uint64_t brp = first_brp ? first_brp : inc; brp <= limits.brp_max; brp += inc) {
-        for (uint64_t bit = kSyncSeg + limits.tseg1_min + limits.tseg2_min;
-             bit <= kSyncSeg + limits.tseg1_max + limits.tseg2_max; ++bit) {
-            if (bit == 0)
-                continue;
+    const uint64_t inc = limits.brp_inc ? limits.brp_inc : 1;
+    const uint64_t first_brp = ((uint64_t(limits.brp_min) + inc - 1) / inc) * inc;
+    const uint64_t shortest_bit = kSyncSeg + uint64_t(limits.tseg1_min) + limits.tseg2_min;
+    const uint64_t longest_bit = kSyncSeg + uint64_t(limits.tseg1_max) + limits.tseg2_max;
+    // Past the clock every rate is 0: no prescaler beyond it runs anything.
+    for (uint64_t brp = first_brp ? first_brp : inc; brp <= limits.brp_max && brp * shortest_bit <= clock_hz;
+         brp += inc) {
+        for (uint64_t bit = shortest_bit; bit <= longest_bit && brp * bit <= clock_hz; ++bit) {
             const uint64_t rate = clock_hz / (brp * bit);
             if (rate == 0)
                 continue;
@@ -90,6 +92,12 @@ CanTimingOutcome calculate_can_timing(const CanTimingLimits &limits, uint32_t cl
     CanTimingOutcome outcome;
     if (bitrate == 0 || clock_hz == 0)
         return outcome;  // the kernel's EINVAL: nothing to calculate
+    // Segment limits no controller has (real ones stay below a few hundred
+    // quanta) would make the search below run for ever: nothing runs.
+    if (uint64_t(limits.tseg1_max) + limits.tseg2_max > kMaxSegmentQuanta) {
+        outcome.bitrate_error = UINT32_MAX;
+        return outcome;
+    }
     find_nearest_rates(limits, clock_hz, bitrate, outcome);
 
     const uint32_t nominal = sample_point ? sample_point : default_sample_point(bitrate);

@@ -137,6 +137,17 @@ std::optional<uint16_t> parse_sample_point(std::string_view text)
     return uint16_t(*value);
 }
 
+std::optional<uint16_t> parse_sample_point_word(std::string_view text)
+{
+    text = trimmed(text);
+    const bool percent = !text.empty() && text.back() == '%';
+    const std::string_view number = trimmed(percent ? text.substr(0, text.size() - 1) : text);
+    if (!percent && (number.empty() || number.substr(0, number.find('.')).find_first_not_of('0') !=
+                                           std::string_view::npos))
+        return std::nullopt;  // a bare whole part other than 0
+    return parse_sample_point(text);
+}
+
 std::optional<uint32_t> parse_milliseconds(std::string_view text)
 {
     text = trimmed(text);

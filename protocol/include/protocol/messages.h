@@ -19,12 +19,16 @@
 namespace protocol {
 
 // Raised when a message or an operation is added or changes; see README.md for the rule.
-inline constexpr uint16_t kProtocolVersion = 2;
+inline constexpr uint16_t kProtocolVersion = 3;
 // The oldest client version a service serves unless told otherwise: every
 // version so far only added to the one before.
 inline constexpr uint16_t kOldestClientVersion = 1;
 // The first version whose failed replies carry a reason and which may subscribe.
 inline constexpr uint16_t kReasonsAndEventsVersion = 2;
+// The first version with the snapshot (Operation::take_snapshot).
+inline constexpr uint16_t kSnapshotVersion = 3;
+// The most bytes one chunk Reply carries, so that its frame stays in the limit.
+inline constexpr size_t kMaxChunkSize = 4000;
 // "PLNV": tells a stray connection from a client at the first bytes.
 inline constexpr std::array<uint8_t, 4> kHelloMagic{'P', 'L', 'N', 'V'};
 // Longest text field; names are shorter, but the service wants to see an
@@ -42,6 +46,9 @@ struct HelloReply {
     Ttw_status status = TW_STATUS_SUCCESS;  // non-zero: the service closes the connection
     uint16_t service_version = kProtocolVersion;
     uint16_t min_client_version = kOldestClientVersion;
+    // With a refusal, why, for people ("this service serves uid 0 and group
+    // pellion only"); sent only with a non-zero status.
+    std::string reason;
     bool operator==(const HelloReply &) const = default;
 };
 
@@ -65,6 +72,8 @@ struct Reply {
     std::array<uint8_t, 7> interface_status{};   // ResultKind::interface_status
     CanSettings can_settings;                    // ResultKind::can_settings
     CanBusState can_bus_state;                   // ResultKind::can_bus_state
+    std::vector<uint8_t> chunk;                  // ResultKind::chunk: part of a longer answer,
+    bool more = false;                           // and whether another Reply continues it
     // On failure, why, in a few words for people (version 2; empty: none given).
     std::string reason;
     bool operator==(const Reply &) const = default;

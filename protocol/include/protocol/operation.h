@@ -30,6 +30,7 @@ enum class ResultKind : uint8_t {
     interface_status, // the 7-byte interface status record
     can_settings,     // the 16-byte CAN settings record
     can_bus_state,    // the 5-byte CAN bus state record
+    chunk,            // u8 more (1: another Reply frame follows), u16 length, bytes
 };
 
 // The one list of operations; everything about them is made from it. Columns:
@@ -42,7 +43,8 @@ enum class ResultKind : uint8_t {
 // the client's session itself (`session`).
 //
 // subscribe_changes: after its success reply the connection also carries
-// Event messages, one per change the service sees.
+// Event messages, one per change the service sees. take_snapshot: every read of
+// the bench in one answer (snapshot.h), carried by several Reply frames.
 #define PROTOCOL_OPERATIONS(X)                                                                               \
     X(scan_for_devices, 1, 1, fields_none, u16, false, numbering, scan)                                      \
     X(get_num_interfaces, 2, 1, fields_d, u16, false, backend, num_interfaces)                               \
@@ -62,7 +64,8 @@ enum class ResultKind : uint8_t {
     X(get_can_settings, 16, 2, fields_di, can_settings, false, backend, can_settings)                         \
     X(set_can_settings, 17, 2, fields_di | field_can_settings, none, true, backend, set_can_settings)         \
     X(get_can_bus_state, 18, 2, fields_di, can_bus_state, false, backend, can_bus_state)                      \
-    X(subscribe_changes, 19, 2, fields_none, none, false, session, subscribe)
+    X(subscribe_changes, 19, 2, fields_none, none, false, session, subscribe)                                \
+    X(take_snapshot, 20, 3, fields_none, chunk, false, session, snapshot)
 
 enum class Operation : uint8_t {
 #define PROTOCOL_OPERATION_ENUM(name, code, ...) name = code,

@@ -7,31 +7,13 @@
 #include <linux/ethtool_netlink.h>
 #include <linux/genetlink.h>
 
+#include "devices/host/ethtool_request.h"
+#include "devices/host/linkstate_messages.h"
 #include "devices/host/netlink_builder.h"
 
 namespace {
 
 constexpr size_t kBitsetWords = LinkModeBits().size() / 32;
-
-// A generic-netlink message, ready for attributes.
-NetlinkBuilder genl_message(uint16_t family, uint8_t command, uint16_t flags)
-{
-    NetlinkBuilder message(family, flags);
-    if (auto *genl = message.family_header<genlmsghdr>()) {
-        genl->cmd = command;
-        genl->version = 1;
-    }
-    return message;
-}
-
-// The ethtool request header: which interface, compact bit sets in replies.
-void put_ethtool_header(NetlinkBuilder &message, uint16_t type, uint32_t ifindex)
-{
-    const size_t nest = message.begin_nest(type);
-    message.put_u32(ETHTOOL_A_HEADER_DEV_INDEX, ifindex);
-    message.put_u32(ETHTOOL_A_HEADER_FLAGS, ETHTOOL_FLAG_COMPACT_BITSETS);
-    message.end_nest(nest);
-}
 
 void put_words(NetlinkBuilder &message, uint16_t type, const LinkModeBits &bits)
 {
@@ -76,13 +58,6 @@ void read_bitset(const nlattr *nest, LinkModeBits &value, LinkModeBits &mask)
         mask[*index] = true;
         value[*index] = set.has(ETHTOOL_A_BITSET_NOMASK) || bit.has(ETHTOOL_A_BITSET_BIT_VALUE);
     }
-}
-
-// Attribute numbers mean different things in different replies: read a reply only as what it is.
-// `header` comes from message_header, which found room for the generic-netlink header.
-uint8_t command_of(const nlmsghdr *header)
-{
-    return reinterpret_cast<const genlmsghdr *>(reinterpret_cast<const uint8_t *>(header) + NLMSG_HDRLEN)->cmd;
 }
 
 }  // namespace
@@ -139,8 +114,10 @@ NetlinkMessage build_linkmodes_set(uint16_t family, uint32_t ifindex, const Link
 
 std::optional<LinkModesInfo> parse_linkmodes(const NetlinkMessage &message)
 {
-    const nlmsghdr *header = message_header(message, sizeof(genlmsghdr));
-    if (!header || (command_of(header) != ETHTOOL_MSG_LINKMODES_GET_REPLY && command_of(header) != ETHTOOL_MSG_LINKMODES_SET))
+    const nlmsghdr *header = genl_message_of(message, ETHTOOL_MSG_LINKMODES_GET_REPLY);
+    if (!header)
+        header = genl_message_of(message, ETHTOOL_MSG_LINKMODES_SET);
+    if (!header)
         return std::nullopt;
     const AttributeTable table(header, sizeof(genlmsghdr), ETHTOOL_A_LINKMODES_MAX);
     if (!table.has(ETHTOOL_A_LINKMODES_HEADER))
@@ -157,11 +134,6 @@ std::optional<LinkModesInfo> parse_linkmodes(const NetlinkMessage &message)
 
 std::optional<bool> parse_linkstate(const NetlinkMessage &message)
 {
-    const nlmsghdr *header = message_header(message, sizeof(genlmsghdr));
-    if (!header || command_of(header) != ETHTOOL_MSG_LINKSTATE_GET_REPLY)
-        return std::nullopt;
-    const auto link = AttributeTable(header, sizeof(genlmsghdr), ETHTOOL_A_LINKSTATE_MAX).u8(ETHTOOL_A_LINKSTATE_LINK);
-    if (!link)
-        return std::nullopt;
-    return *link != 0;
+    const auto info = parse_linkstate_info(message);
+    return info ? info->link : std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "devices/host/kernel_errors.h"
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/privileges.h"
+#include "devices/host/startup_reconciliation.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/name_rules.h"
 
@@ -64,36 +65,11 @@ bool HostBackend::start(std::string &error)
                          : "host interfaces: " + refusal + ", read only (changes answer \"not permitted\")");
     take_downs_.load();
     served_.start();
-    put_back_remembered_aliases();
+    dropped_at_start_ = reconcile_at_start(kernel_, served_.devices(), remembered_, can_write_);
     can_recovery_.follow(served_.devices(), remembered_, can_write_);
     log_event("host interfaces: serving " + std::to_string(served_.devices().size()) +
               " devices: " + serials_of(served_.devices()));
     return true;
-}
-
-void HostBackend::put_back_remembered_aliases()
-{
-    if (!can_write_)
-        return;
-    for (HostDevice &device : served_.devices()) {
-        const auto remembered = remembered_.find(device.serial);
-        if (remembered == remembered_.end())
-            continue;
-        for (const auto &[index, entry] : remembered->second.interfaces) {
-            if (!entry.name || index >= device.interfaces.size() || device.interfaces[index].link.alias == *entry.name)
-                continue;
-            HostLink &link = device.interfaces[index].link;
-            const std::string what = "interface " + std::to_string(index) + " (" + shown(link.name) + ") of device " +
-                                     std::to_string(device.serial) + ": alias \"" + shown(link.alias) +
-                                     "\" set to \"" + shown(*entry.name) + "\" as the state file holds it";
-            if (const NetlinkAck ack = kernel_.set_alias(link.index, *entry.name); ack.error) {
-                log_event(what + " failed: " + refusal_text(ack.error, ack.message));
-                continue;
-            }
-            link.alias = *entry.name;
-            log_event(what);
-        }
-    }
 }
 
 uint16_t HostBackend::count_devices()

@@ -28,6 +28,7 @@
 #include "devices/host/host_kernel.h"
 #include "devices/host/port_identifier.h"
 #include "devices/host/served_interfaces.h"
+#include "devices/host/startup_reconciliation.h"
 #include "state/persisted_state.h"
 
 class HostBackend : public DeviceBackend {
@@ -42,6 +43,9 @@ public:
     // `error` set, when the kernel cannot be reached.
     bool start(std::string &error);
     size_t device_count() const { return served_.devices().size(); }
+    // What start() took out of the state file (startup_reconciliation.h): the
+    // caller writes the file without it.
+    const std::vector<DroppedSetting> &dropped_at_start() const { return dropped_at_start_; }
     const HostSelection &selection() const { return served_.selection(); }
     // Readable when the kernel announced link changes; take_kernel_news()
     // reads them (and the interfaces again where they concern them) and says
@@ -82,10 +86,6 @@ protected:
     Outcome identify(uint16_t device, std::optional<uint16_t> interface_, const std::string &what) override;
 
 private:
-    // At start: the state file leads. An alias it holds for a served
-    // interface is written where the kernel has another (a crash between the
-    // file's write and the kernel's, or a restart of the machine).
-    void put_back_remembered_aliases();
     // The interface as port_facts found it.
     HostInterface &port(uint16_t device, uint16_t interface_)
     {
@@ -111,5 +111,6 @@ private:
     CanPortWriter can_writer_{kernel_, take_downs_};
     CanRecovery can_recovery_{can_writer_};
     bool can_write_ = false;
+    std::vector<DroppedSetting> dropped_at_start_;
     PortIdentifier identifier_;
 };

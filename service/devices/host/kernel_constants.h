@@ -1,6 +1,7 @@
 // Kernel values that Debian 12's UAPI headers (Linux 6.1) do not have yet.
 // Each carries the kernel's own value; everything else comes from <linux/...>.
-// This is the one place to drop a line once the headers catch up.
+// This is the one place to drop a line once the headers catch up (the
+// ethtool diagnostics and PLCA values are in kernel_constants_ethtool.h).
 #pragma once
 
 #include <cstdint>

@@ -26,5 +26,10 @@ std::optional<uint32_t> parse_bitrate(std::string_view text);
 // precision than 1/1000. The range is the settings rule's to check.
 std::optional<uint16_t> parse_sample_point(std::string_view text);
 
+// A sample point as a command line word takes it, the way ip writes it: a
+// fraction below 1 ("0.875") or a percentage with its sign ("87.5%"). A bare
+// number of 1 or more ("1", "87.5") is empty: it could be read either way.
+std::optional<uint16_t> parse_sample_point_word(std::string_view text);
+
 // A whole number of milliseconds ("100", "100 ms"); empty for anything else.
 std::optional<uint32_t> parse_milliseconds(std::string_view text);
