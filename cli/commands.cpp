@@ -82,6 +82,17 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
     }
 }
 
+void run_can_restart(const CommandLine &cl, const Address &address, std::ostream &out)
+{
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
+    library.restart_can(target.device, *target.interface_);
+    if (cl.json)
+        print_json(out, {{"device", target.device}, {"interface", optional_index(target.interface_)}, {"restarted", true}});
+    else
+        out << "The CAN controller of " << address_text(target.device, target.interface_) << " restarted.\n";
+}
+
 void run_identify(const CommandLine &cl, const Address &address, std::ostream &out)
 {
     LibraryCalls library;
@@ -204,6 +215,10 @@ void run_command(const CommandLine &cl, std::ostream &out)
         if (!address.interface_)
             throw usage_error("set-can needs an interface: DEVICE/INTERFACE, e.g. 1/2");
         run_set_can(cl, address, parse_can_setting(cl.can_words), out);
+    } else if (cl.command == "can-restart") {
+        if (!address.interface_)
+            throw usage_error("can-restart needs an interface: DEVICE/INTERFACE, e.g. 1/2");
+        run_can_restart(cl, address, out);
     } else {
         throw usage_error("unknown command \"" + cl.command + "\"");
     }

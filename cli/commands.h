@@ -8,7 +8,7 @@
 #include <vector>
 
 struct CommandLine {
-    std::string command;                 // list, show, identify, rename, set-modes, set-can, watch
+    std::string command;                 // list, show, identify, rename, set-modes, set-can, can-restart, watch
     bool json = false;                   // --json
     std::string address;                 // DEVICE[/INTERFACE]
     std::string name;                    // rename: the new name

@@ -173,6 +173,11 @@ void LibraryCalls::identify_device(uint16_t device)
     check("tw_identify_device", tw_identify_device(device));
 }
 
+void LibraryCalls::restart_can(uint16_t device, uint16_t interface_)
+{
+    check("tw_restart_can", tw_restart_can(device, interface_));
+}
+
 void LibraryCalls::identify_interface(uint16_t device, uint16_t interface_)
 {
     check("tw_identify_interface", tw_identify_interface(device, interface_));

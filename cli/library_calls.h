@@ -63,6 +63,7 @@ public:
 
     void identify_device(uint16_t device);
     void identify_interface(uint16_t device, uint16_t interface_);
+    void restart_can(uint16_t device, uint16_t interface_);
     void set_device_name(uint16_t device, const std::string &name);
     void set_interface_name(uint16_t device, uint16_t interface_, const std::string &name);
     void set_modes(uint16_t device, uint16_t interface_, uint16_t word);

@@ -178,6 +178,11 @@ int main(int argc, char **argv)
     set_can->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
     set_can->add_option("SETTING", cl.can_words, can_help)->required();
 
+    CLI::App *can_restart = app.add_subcommand(
+        "can-restart", "Restart a bus-off CAN controller now (one without automatic restart stays off the "
+                       "bus until then); refused for a controller that is not bus-off");
+    can_restart->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
+
     CLI::App *watch = app.add_subcommand(
         "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
                  "states and modes, CAN settings and bus states), each with its time, until interrupted");
@@ -195,7 +200,7 @@ int main(int argc, char **argv)
 
     std::string help_topic;
     CLI::App *help = app.add_subcommand("help", "Print this help, or the help of one COMMAND");
-    help->add_option("COMMAND", help_topic, "list, show, identify, rename, set-modes, set-can or watch");
+    help->add_option("COMMAND", help_topic, "list, show, identify, rename, set-modes, set-can, can-restart or watch");
 
     try {
         app.parse(argc, argv);
@@ -211,7 +216,8 @@ int main(int argc, char **argv)
                     return report_usage_error("unknown command \"" + std::string(argv[i]) + "\"", json);
             }
             return report_usage_error(
-                "a command is required: list, show, identify, rename, set-modes, set-can, watch or help", json);
+                "a command is required: list, show, identify, rename, set-modes, set-can, can-restart, watch or help",
+                json);
         }
         return report_usage_error(error.what(), json);
     }

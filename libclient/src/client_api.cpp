@@ -235,6 +235,11 @@ Ttw_status tw_identify_interface(uint16_t device, uint16_t interface_)
     return call_plain(request(Operation::identify_interface, device, interface_));
 }
 
+Ttw_status tw_restart_can(uint16_t device, uint16_t interface_)
+{
+    return call_plain(request(Operation::restart_can, device, interface_));
+}
+
 Ttw_status tw_get_can_settings(uint16_t device, uint16_t interface_, Ttw_can_settings *settings)
 {
     return guarded([&]() -> Ttw_status {

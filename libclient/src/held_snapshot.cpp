@@ -22,6 +22,7 @@ bool HeldSnapshot::ends_snapshot(protocol::Operation op)
     case Operation::set_interface_name:
     case Operation::set_eth_interface_mode:
     case Operation::set_can_settings:
+    case Operation::restart_can:
     case Operation::identify_device:
     case Operation::identify_interface:
         return true;

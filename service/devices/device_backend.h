@@ -59,6 +59,9 @@ public:
     // CAN settings in force and bus state.
     Outcome can_settings(uint16_t device, uint16_t interface_, CanSettings &settings);
     Outcome can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state);
+    // Restarts a bus-off CAN controller; one that is not bus-off is refused
+    // (TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE) and left alone.
+    Outcome restart_can(uint16_t device, uint16_t interface_);
     // A number that changes whenever the device's interfaces change (which
     // interface sits at which index): a client's interface indices hold only
     // while it is what the client's scan saw. 0 for devices whose interfaces
@@ -128,6 +131,10 @@ protected:
     // CAN interfaces only.
     virtual Outcome read_can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) = 0;
     virtual Outcome read_can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) = 0;
+    // Restarts the bus-off CAN controller of the interface (the core has
+    // checked that it is bus-off). A controller without a restart by hand
+    // refuses.
+    virtual Outcome restart_controller(uint16_t device, uint16_t interface_);
     // How the log names an interface ("interface 1 of device 42").
     virtual std::string interface_label(uint16_t device, uint16_t interface_, uint64_t serial);
 

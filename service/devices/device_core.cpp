@@ -170,6 +170,30 @@ Outcome DeviceBackend::can_bus_state(uint16_t device, uint16_t interface_, CanBu
     return read_can_bus_state(device, interface_, state);
 }
 
+Outcome DeviceBackend::restart_can(uint16_t device, uint16_t interface_)
+{
+    PortFacts port;
+    if (Outcome outcome = find_typed(device, interface_, port, is_can_type); outcome.failed())
+        return outcome;
+    const std::string what = interface_label(device, interface_, port.serial) + " CAN controller restart";
+    CanBusState state;
+    if (Outcome outcome = read_can_bus_state(device, interface_, state); outcome.failed())
+        return logged(what, outcome);
+    if (state.state != TW_CAN_STATE_BUS_OFF)
+        return logged(what, {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE,
+                             "the controller is not bus-off (" + std::string(can_state_name(state.state)) +
+                                 "): nothing to restart"});
+    Outcome outcome = restart_controller(device, interface_);
+    log_event(outcome.failed() ? refusal_line(what, outcome) : what);
+    return outcome;
+}
+
+Outcome DeviceBackend::restart_controller(uint16_t, uint16_t)
+{
+    return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE,
+            "the controller restarts by itself after its restart delay"};
+}
+
 Outcome DeviceBackend::make(uint16_t device, AppliedChange &applied)
 {
     if (Outcome outcome = admit(device, applied); outcome.failed()) {

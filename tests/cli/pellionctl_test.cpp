@@ -246,10 +246,8 @@ TEST_F(PellionctlTest, ListAsTableAndJson)
     EXPECT_EQ(list["devices"][0]["interfaces"][0]["link_mode"], port["link_mode"]);
 }
 
-// A port out of step with its bus goes bus-off, and list says so.
-TEST(PellionctlCanBus, ListShowsABusOffPort)
-{
-    ServiceFixture service(R"toml(
+// A bench whose third port runs out of step with its bus: it goes bus-off.
+const char *const kOutOfStepBench = R"toml(
 [[device]]
 name = "Bench"
 serial = 7
@@ -273,15 +271,54 @@ hardware_ean = 4260123450021
 [[can_bus]]
 name = "Bench bus"
 members = [ { serial = 7, interface = 0 }, { serial = 7, interface = 1 }, { serial = 7, interface = 2 } ]
-)toml");
-    service.start();
+)toml";
+
+// Waits until list shows the out-of-step port bus-off; the listing.
+std::string listed_once_bus_off()
+{
     std::string listed;
     for (int tries = 0; tries < 100 && listed.find("bus-off") == std::string::npos; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         listed = pellionctl({"list"}).out;
     }
+    return listed;
+}
+
+// A port out of step with its bus goes bus-off, and list says so.
+TEST(PellionctlCanBus, ListShowsABusOffPort)
+{
+    ServiceFixture service(kOutOfStepBench);
+    service.start();
+    const std::string listed = listed_once_bus_off();
     EXPECT_NE(listed.find("0/2        Odd          CAN   bus-off       250 kbit/s\n"), std::string::npos) << listed;
     EXPECT_NE(listed.find("0/0        A            CAN   error-active  500 kbit/s\n"), std::string::npos) << listed;
+}
+
+// A restart by hand is for a bus-off controller only; a simulated one restarts
+// by itself after its delay, so it refuses too, and says why.
+TEST(PellionctlCanBus, CanRestartRefusesWithTheReason)
+{
+    ServiceFixture service(kOutOfStepBench);
+    service.start();
+    ASSERT_NE(listed_once_bus_off().find("bus-off"), std::string::npos);
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char *said;
+    } cases[] = {
+        {{"can-restart", "0/0"}, 4, "TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13): the controller is not bus-off (error-active): nothing to restart"},
+        {{"can-restart", "0/2"}, 4, "(13): the controller restarts by itself after its restart delay"},
+        {{"can-restart", "0/7"}, 3, "no interface 7 on device 0"},
+        {{"can-restart", "0"}, 2, "can-restart needs an interface"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const RunResult run = pellionctl(c.args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    }
+    EXPECT_NE(service.log().find("interface 0 of device 7 CAN controller restart refused: the controller is not bus-off"),
+              std::string::npos) << service.log();
 }
 
 // A protocol-1 service has no CAN calls: show gives what protocol 1 has and

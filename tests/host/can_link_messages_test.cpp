@@ -246,6 +246,23 @@ TEST(CanCodecs, SettingsRequestsCarryTheTimingAndTheFdMode)
     }
 }
 
+TEST(CanCodecs, RestartRequestAsksOnlyForTheRestart)
+{
+    const NetlinkMessage message = build_can_restart_request(6);
+    const nlmsghdr *header = message_header(message, sizeof(ifinfomsg));
+    ASSERT_NE(header, nullptr);
+    const auto *link = reinterpret_cast<const ifinfomsg *>(reinterpret_cast<const uint8_t *>(header) + NLMSG_HDRLEN);
+    EXPECT_EQ(link->ifi_index, 6);
+    EXPECT_EQ(link->ifi_change, 0u);
+    const AttributeTable table(header, sizeof(ifinfomsg), IFLA_MAX);
+    const AttributeTable info(table.get(IFLA_LINKINFO), IFLA_INFO_MAX);
+    EXPECT_EQ(info.string(IFLA_INFO_KIND), "can");
+    const AttributeTable can(info.get(IFLA_INFO_DATA), IFLA_CAN_MAX);
+    EXPECT_EQ(can.u32(IFLA_CAN_RESTART), 1u);
+    EXPECT_FALSE(can.has(IFLA_CAN_BITTIMING));
+    EXPECT_FALSE(can.has(IFLA_CAN_RESTART_MS));
+}
+
 TEST(CanCodecs, UpAndDownTouchOnlyTheUpFlag)
 {
     for (const bool up : {true, false}) {

@@ -367,6 +367,12 @@ check_can_kept() {
   ctl set-can 3/0 bitrate=920000 sample-point=0.6
   check can-approximated/answered "exit $rc $out" is "$rc" 0
   check can-approximated/runs "$(can_timing)" has "$(can_timing) " "bitrate 888888 sample-point 0.555 "
+  # A restart by hand is for a bus-off controller only (QEMU's bus makes no
+  # errors, so can0 stays error-active): refused with the state, left alone.
+  changes=$(carrier_changes)
+  ctl can-restart 3/0
+  check can-restart/refused-error-active "exit $rc $out" has "$rc $out" "4 pellionctl: tw_restart_can failed: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE (13): the controller is not bus-off (error-active)"
+  check can-restart/left-alone "carrier changes $changes, then $(carrier_changes)" is "$(carrier_changes)" "$changes"
   check can-approximated/logged "$(grep 920000 "$LOG" | tail -1)" grep -q "can0 runs 888.888 kbit/s at 55.5 % (asked 920 kbit/s at 60 %)" "$LOG"
 
   # Kept across a restart: the state file's settings go back on a port set by hand meanwhile.

@@ -118,6 +118,10 @@ TW_API Ttw_status tw_get_service_socket(uint16_t index, char *buffer, uint64_t b
 TW_API Ttw_status tw_take_snapshot(void);
 /* Lets go of the snapshot; harmless without one. */
 TW_API void tw_drop_snapshot(void);
+/* Restarts a bus-off CAN controller now (one without automatic restart stays
+ * off the bus until then). TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, with
+ * the reason, when it is not bus-off; TW_STATUS_NOT_IMPLEMENTED from an older service. */
+TW_API Ttw_status tw_restart_can(uint16_t device, uint16_t interface_);
 
 #ifdef __cplusplus
 }

@@ -65,7 +65,8 @@ enum class ResultKind : uint8_t {
     X(set_can_settings, 17, 2, fields_di | field_can_settings, none, true, backend, set_can_settings)         \
     X(get_can_bus_state, 18, 2, fields_di, can_bus_state, false, backend, can_bus_state)                      \
     X(subscribe_changes, 19, 2, fields_none, none, false, session, subscribe)                                \
-    X(take_snapshot, 20, 3, fields_none, chunk, false, session, snapshot)
+    X(take_snapshot, 20, 3, fields_none, chunk, false, session, snapshot)                                    \
+    X(restart_can, 21, 3, fields_di, none, false, backend, restart_can)
 
 enum class Operation : uint8_t {
 #define PROTOCOL_OPERATION_ENUM(name, code, ...) name = code,

@@ -175,6 +175,18 @@ NetlinkMessage build_whole_can_timing_request(uint32_t index, const WholeCanTimi
     return message.finish();
 }
 
+NetlinkMessage build_can_restart_request(uint32_t index)
+{
+    NetlinkBuilder message = link_request(index, 0, 0);
+    const size_t info = message.begin_nest(IFLA_LINKINFO);
+    message.put_string(IFLA_INFO_KIND, "can");
+    const size_t data = message.begin_nest(IFLA_INFO_DATA);
+    message.put_u32(IFLA_CAN_RESTART, 1);
+    message.end_nest(data);
+    message.end_nest(info);
+    return message.finish();
+}
+
 NetlinkMessage build_link_up_request(uint32_t index, bool up)
 {
     return link_request(index, up ? IFF_UP : 0, IFF_UP).finish();

@@ -51,5 +51,9 @@ NetlinkMessage build_can_settings_request(uint32_t index, const CanSettings &set
 // `fd_capable` the FD mode as it was.
 NetlinkMessage build_whole_can_timing_request(uint32_t index, const WholeCanTiming &whole, bool fd_capable);
 
+// RTM_NEWLINK for interface `index` of the `can` kind that restarts its
+// bus-off controller now (IFLA_CAN_RESTART).
+NetlinkMessage build_can_restart_request(uint32_t index);
+
 // RTM_NEWLINK that brings interface `index` up or takes it down.
 NetlinkMessage build_link_up_request(uint32_t index, bool up);

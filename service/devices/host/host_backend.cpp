@@ -329,6 +329,22 @@ void HostBackend::restore(const StateChange &change)
     record_change(remembered_, change);
 }
 
+Outcome HostBackend::restart_controller(uint16_t device, uint16_t interface_)
+{
+    if (!can_write_)
+        return write_refusal();
+    HostLink now;
+    if (!served_.confirm(served_.devices()[device].serial, interface_, target_of(port(device, interface_).link), now))
+        return {TW_STATUS_UNKNOWN_INTERFACE, kNotListed};
+    if (const NetlinkAck ack = kernel_.restart_can(now.index); ack.error) {
+        Outcome outcome = kernel_refusal(ack, ErrorScope::interface_, "the kernel did not restart " + shown(now.name));
+        if (ack.error == EBUSY || ack.error == EINVAL || ack.error == EOPNOTSUPP)
+            outcome.status = TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;  // not bus-off, down, or no restart
+        return outcome;
+    }
+    return {};
+}
+
 Outcome HostBackend::identify(uint16_t device, std::optional<uint16_t> interface_, const std::string &)
 {
     if (!can_write_)

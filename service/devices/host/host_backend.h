@@ -84,6 +84,8 @@ protected:
     Outcome carry_out(AppliedChange &applied) override;
     void hold(const AppliedChange &applied) override { record_change(remembered_, applied.change); }
     Outcome identify(uint16_t device, std::optional<uint16_t> interface_, const std::string &what) override;
+    // The kernel's restart of a bus-off controller (IFLA_CAN_RESTART).
+    Outcome restart_controller(uint16_t device, uint16_t interface_) override;
 
 private:
     // The interface as port_facts found it.

@@ -139,6 +139,12 @@ NetlinkAck HostKernel::set_whole_can_timing(uint32_t index, const WholeCanTiming
     return route_.request(build_whole_can_timing_request(index, whole, fd_capable), replies);
 }
 
+NetlinkAck HostKernel::restart_can(uint32_t index)
+{
+    std::vector<NetlinkMessage> replies;
+    return route_.request(build_can_restart_request(index), replies);
+}
+
 NetlinkAck HostKernel::set_link_up(uint32_t index, bool up)
 {
     std::vector<NetlinkMessage> replies;

@@ -33,6 +33,8 @@ public:
     // The timing exactly as read before (the interface must be down).
     NetlinkAck set_whole_can_timing(uint32_t index, const WholeCanTiming &whole, bool fd_capable);
     NetlinkAck set_link_up(uint32_t index, bool up);
+    // Restarts a bus-off CAN controller now.
+    NetlinkAck restart_can(uint32_t index);
 
     int driver_info(const std::string &ifname, DriverInfo &info);
     // Blinks the port for `seconds`; blocks that long (run it off the loop).
