@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "devices/host/cable_test_messages.h"
+#include "devices/host/can_timing_check.h"
 #include "devices/host/ethtool_messages.h"
 #include "devices/host/ethtool_request.h"
 #include "devices/host/link_mode_mapping.h"
@@ -26,6 +27,13 @@ void parse_every_way(const NetlinkMessage &message)
     if (const auto link = parse_link_message(message)) {
         Ttw_interface_type type{};
         (void)interface_type_of(*link, nullptr, type);
+        // What a CAN controller's limits and clock, as read, make of settings.
+        std::string runs;
+        for (const CanSettings &asked : {CanSettings{950000, 0, 0, 0, 0}, CanSettings{920000, 600, 2000000, 750, 0}}) {
+            (void)check_can_timing(link->can, asked, link->name, runs);
+            (void)runs_as_written(link->can, asked);
+        }
+        (void)whole_timing_of(link->can);
     }
     if (const auto modes = parse_linkmodes(message)) {
         const Ttw_interface_type type = ethernet_type_of(modes->supported);
