@@ -55,7 +55,7 @@ help_options() { "$pellionctl" "$1" --help | grep -o -- '--[a-z][a-z-]*' | sort 
 
 # What works with and without bash-completion's helpers.
 common_checks() {
-  check "$(lines help identify list rename set-can set-modes show watch)" pellionctl ""
+  check "$(lines can-restart help identify list rename set-can set-modes show watch)" pellionctl ""
   check "$(lines set-can set-modes show)" pellionctl s
   check "$(lines --help --host --json --version)" pellionctl --
   check "$(lines --help --interval --json)" pellionctl watch --
