@@ -12,23 +12,38 @@
 
 IP=/usr/sbin/ip # iproute2's: busybox's own ip applet knows no CAN
 export PELLION_SERVICE_SOCKET=/run/pellion/service.sock
+CONFIG=/tmp/host.toml
 STATE=/tmp/state.toml
 LOG=/tmp/service.log
 TRACE=/sys/kernel/tracing
 
+# The kernel's command line names the sets of groups this guest runs
+# (checks=base,t1): base for the Intel NICs and CAN controllers, t1 for the
+# emulated automotive PHYs (phy_sim); both end with the guest's kernel log
+# holding no warning nobody caused on purpose.
 run_checks() {
-  setup_guest
-  start_service
-  for group in listing identify rename hotplug identify_outcome aneg fixed refused cable can restart unprivileged; do
+  local set
+  for set in $(echo "${checks:-base}" | tr ',' ' '); do "run_$set"; done
+  check_kernel_log
+}
+run_groups() {
+  for group in "$@"; do
     echo "guest: $group at $(now) s"
     "check_$group"
   done
+}
+run_base() {
+  setup_guest
+  start_service
+  run_groups listing identify rename hotplug identify_outcome aneg fixed refused cable can restart unprivileged
   stop_service
   sed 's/^/service: /' "$LOG"
 }
 
 # Checks of faults not mended yet (name prefixes): they fail as XFAIL.
-KNOWN_FAULTS=""
+# t1/: the host backend on 100BASE-T1 drivers (free and preferred roles halt
+# the PHY on 6.1, which the later checks of that cable then meet too).
+KNOWN_FAULTS="t1/aneg- t1/word- t1/never-up- t1/flips-answered- t1/pulled-word-kept t1/plugged-link-up t1/frames-pass t1/restart-word kernel/no-warning"
 
 # ---- helpers
 
@@ -115,7 +130,7 @@ setup_guest() {
 
 # start_service [USER]: the service, as root or as USER (no CAP_NET_ADMIN).
 start_service() {
-  local command="exec pellion-service --config /tmp/host.toml --socket $PELLION_SERVICE_SOCKET --state $STATE"
+  local command="exec pellion-service --config $CONFIG --socket $PELLION_SERVICE_SOCKET --state $STATE"
   if [ -n "${1:-}" ]; then
     su -s /bin/sh "$1" -c "$command" >>"$LOG" 2>&1 &
   else
@@ -359,3 +374,13 @@ check_unprivileged() {
   check unprivileged/kernel-unchanged "before: $kernel_before; after: $kernel_after" is "$kernel_after" "$kernel_before"
   check unprivileged/state-unchanged "" is "$(md5sum <$STATE)" "$state_before"
 }
+
+# The kernel warned of nothing during the run (a WARN, an oops, a PHY driver's
+# "Unsupported Master/Slave mode" that halts the PHY): none is caused on purpose.
+check_kernel_log() {
+  local warnings
+  warnings=$(dmesg | grep -E 'WARNING:|cut here|Oops|BUG:|Unsupported Master/Slave|phy_error' || true)
+  check kernel/no-warning "$warnings" is "$warnings" ""
+}
+
+. /checks_t1.sh
