@@ -41,9 +41,7 @@ run_base() {
 }
 
 # Checks of faults not mended yet (name prefixes): they fail as XFAIL.
-# t1/: the host backend on 100BASE-T1 drivers (free and preferred roles halt
-# the PHY on 6.1, which the later checks of that cable then meet too).
-KNOWN_FAULTS="t1/aneg- t1/word- t1/never-up- t1/flips-answered- t1/pulled-word-kept t1/plugged-link-up t1/frames-pass t1/restart-word kernel/no-warning"
+KNOWN_FAULTS=""
 
 # ---- helpers
 

@@ -129,8 +129,9 @@ check_t1_aneg() {
 }
 
 # A port never brought up: a forced role written then is what the PHY runs
-# once the port comes up, or the write is refused; never a success the
-# kernel does not run.
+# once the port comes up, or the write is refused saying what to do (6.1, and
+# 6.12's TJA1100, report no role setting then); never a success the kernel
+# does not run.
 check_t1_never_up() {
   local port address reply role
   for port in sim4 sim5; do
@@ -145,8 +146,11 @@ check_t1_never_up() {
     if [ "$rc" = 0 ]; then
       check "t1/never-up-write-runs-$port" "$reply; $(phy_state $port) $(role_now $port)" leader_is "$port" "$expect"
     else
-      check "t1/never-up-refusal-says-why-$port" "$reply" has "$out" "TW_STATUS"
-      check "t1/never-up-refusal-has-reason-$port" "$reply" has "$out" "): "
+      check "t1/never-up-refusal-says-what-to-do-$port" "$reply" has "$out" "bring the interface up and set the mode again"
+      # As the reason says: now that the port is up, the same write runs.
+      ctl set-modes "$address" fixed 100 "$role"
+      wait_until 5 leader_is "$port" "$expect"
+      check "t1/never-up-then-up-write-runs-$port" "exit $rc $out; $(phy_state $port)" leader_is "$port" "$expect"
     fi
   done
   wait_until 10 linked sim4 sim5

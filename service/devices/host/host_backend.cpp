@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <linux/if_arp.h>
 
@@ -529,8 +531,9 @@ Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t wor
         return status_from_errno(error, ErrorScope::interface_);
     LinkModesRequest request;
     if (const Ttw_status status = request_for_word(port.type, word, before, request)) {
-        log_event(what + " refused: the interface does not support those speeds");
-        note_refusal(port.link.name + " does not support those speeds");
+        const std::string why = word_refusal_reason(port.type, word, before);
+        log_event(what + " refused: " + why);
+        note_refusal(port.link.name + ": " + why);
         return status;
     }
     if (const int error = kernel_.set_link_modes(index, request)) {
@@ -540,7 +543,13 @@ Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t wor
         return status_from_errno(error, ErrorScope::interface_);
     }
     LinkModesInfo after;
-    const int read_error = kernel_.link_modes(index, after);
+    int read_error = kernel_.link_modes(index, after);
+    // The role the kernel reports is the PHY's at its last poll (once a
+    // second): a fresh one shows only after the next.
+    for (int wait = 0; !read_error && wait < kRolePollWaits && only_role_pending(request, after); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        read_error = kernel_.link_modes(index, after);
+    }
     if (read_error || !request_taken(request, after)) {
         // A write the kernel took only in part is undone: a refused set changes nothing.
         kernel_.set_link_modes(index, request_restoring(port.type, before, served_word));
@@ -576,7 +585,9 @@ Ttw_status HostBackend::set_eth_interface_mode(uint16_t device, uint16_t interfa
     // What the port cannot run is refused before anything is written.
     LinkModesRequest request;
     if (const Ttw_status status = request_for_word(found->type, mode, now, request)) {
-        log_event(what + " refused: the interface does not support those modes");
+        const std::string why = word_refusal_reason(found->type, mode, now);
+        log_event(what + " refused: " + why);
+        note_refusal(found->link.name + ": " + why);
         return status;
     }
     const StateChange change = StateChange::link_modes(serial, interface_, mode);

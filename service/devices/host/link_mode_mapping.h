@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "devices/host/ethtool_messages.h"
 #include "devices/host/rtnl_link_messages.h"
@@ -30,18 +31,30 @@ bool only_10base_t1l(const LinkModeBits &supported);
 bool interface_type_of(const HostLink &link, const LinkModesInfo *modes, Ttw_interface_type &type);
 
 // The link-modes write for `word` on an interface of `type` whose settings are
-// now `now`: 0, or the refusal (the word's own check first, then a speed the
+// now `now`: 0, or the refusal (the word's own check first, then the port's
+// role rule (port_role_rule.h), then a speed the
 // interface does not support, fixed or negotiated, or a port that names no
 // modes at all: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE). A port whose
 // leader/follower setting reads "unknown" gets the word's role like any other.
 Ttw_status request_for_word(Ttw_interface_type type, uint16_t word, const LinkModesInfo &now,
                             LinkModesRequest &request);
 
+// Why request_for_word refuses a word its own check passes, in words: the
+// port's role rule (port_role_rule.h), else the speeds it lacks.
+std::string word_refusal_reason(Ttw_interface_type type, uint16_t word, const LinkModesInfo &now);
+
 // Whether the kernel's settings `after` are what `request` asked for, by the
 // configuration: auto-negotiation on or off, the advertised modes, the fixed
 // speed and duplex where the driver reports them (only while the link is up:
 // one that is down or restarting reports neither, and refuses nothing).
 bool request_taken(const LinkModesRequest &request, const LinkModesInfo &after);
+
+// Whether `after` differs from `request` in the leader/follower setting
+// alone. The kernel reports the setting the PHY took at its last poll, so a
+// role just written shows only after the next one: up to kRolePollWaits
+// reads 100 ms apart are worth waiting for it.
+bool only_role_pending(const LinkModesRequest &request, const LinkModesInfo &after);
+constexpr int kRolePollWaits = 15;
 
 // The write that puts the settings of `before` back (after a write the
 // kernel took only in part). A fixed speed and duplex the driver did not
