@@ -12,7 +12,7 @@ SIM=/sys/kernel/debug/phy_sim
 run_t1() {
   setup_t1
   start_service
-  run_groups t1_listing t1_flips t1_both_leader t1_aneg t1_never_up t1_cable t1_restart
+  run_groups t1_listing t1_flips t1_both_leader t1_aneg t1_never_up t1_cable t1_diagnostics t1_restart
   stop_service
   sed 's/^/service: /' "$LOG"
 }
@@ -89,8 +89,10 @@ check_t1_flips() {
     done
     check "t1/flips-answered-$first" "exits:$answers" is "$answers" " 0 0 0 0 0 0 0 0 0 0 0 0"
     check "t1/flips-run-$first" "runs (0: as written):$runs" is "$runs" " 0 0 0 0 0 0"
+    # The TJA1100 reports no role state: its forced role is the one it runs.
     ctl show "$(address_of "$first")"
     check "t1/flips-read-back-$first" "$out" has_row "$out" "Configured mode(s) 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
+    check "t1/flips-running-role-$first" "$out" has_row "$out" "Link mode 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
   done
 }
 
@@ -165,9 +167,10 @@ check_t1_cable() {
   ctl show 1/0
   check t1/pulled-link-down "$out" has_row "$out" "Link state Link down"
   check t1/pulled-word-kept "$out" has_row "$out" "Configured mode(s) 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
+  # The link-down reason comes from the MAC driver (here the module).
   local reason
   reason=$(ethtool sim2 | grep 'Link detected')
-  check t1/pulled-ethtool "$reason" has "$reason" "no"
+  check t1/pulled-reason "$reason" has "$reason" "no (No cable)"
   echo plug >"$SIM/sim2/cable"
   wait_until 10 linked sim2 sim3
   ctl show 1/0
@@ -179,6 +182,23 @@ check_t1_cable() {
   arping -c 1 -w 1 -I sim2 192.0.2.2 >/dev/null 2>&1
   check t1/frames-pass "received before: $before, after: $(cat /sys/class/net/sim3/statistics/rx_packets)" \
     test "$(cat /sys/class/net/sim3/statistics/rx_packets)" -gt "$before"
+}
+
+# Signal quality and the LAN87xx cable test through the kernel's drivers.
+check_t1_diagnostics() {
+  local sqi result
+  echo 4 >"$SIM/sim0/sqi"
+  echo 5 >"$SIM/sim2/sqi"
+  sqi="$(ethtool sim0 | grep SQI:) / $(ethtool sim2 | grep SQI:)"
+  check t1/sqi "$sqi" is "$(echo $sqi)" "SQI: 4/7 / SQI: 5/7"
+  echo "open 12" >"$SIM/sim0/fault"
+  result=$(ethtool --cable-test sim0 2>&1)
+  check t1/cable-test-open "$result" has "$result" "code Open Circuit"
+  echo none >"$SIM/sim0/fault"
+  result=$(ethtool --cable-test sim0 2>&1)
+  check t1/cable-test-ok "$result" has "$result" "code OK"
+  wait_until 10 linked sim0 sim1
+  check t1/cable-test-link-back "$(phy_state sim0)" linked sim0 sim1
 }
 
 # The configured words across a restart of the service, the link up (sim0)

@@ -290,6 +290,12 @@ uint16_t running_word(const LinkModesInfo &settings, bool link_up)
         word |= TW_ETH_LINK_MODE_LEADER;
     else if (settings.leader_state == MASTER_SLAVE_STATE_SLAVE)
         word |= TW_ETH_LINK_MODE_FOLLOWER;
+    else if (settings.leader_state == MASTER_SLAVE_STATE_UNSUPPORTED &&
+             settings.leader_config == MASTER_SLAVE_CFG_MASTER_FORCE)
+        word |= TW_ETH_LINK_MODE_LEADER;  // no role state (the TJA1100's driver): a linked forced role runs
+    else if (settings.leader_state == MASTER_SLAVE_STATE_UNSUPPORTED &&
+             settings.leader_config == MASTER_SLAVE_CFG_SLAVE_FORCE)
+        word |= TW_ETH_LINK_MODE_FOLLOWER;
     if (settings.autoneg)
         word |= TW_ETH_LINK_MODE_ANEG;
     return word;

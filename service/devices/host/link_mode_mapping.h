@@ -66,4 +66,5 @@ LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo 
 uint16_t configured_word(Ttw_interface_type type, const LinkModesInfo &settings);
 
 // The mode the link runs in: speed, duplex, role and the aneg bit; 0 when down.
+// A driver that reports no role state (nxp-tja11xx) runs its forced role.
 uint16_t running_word(const LinkModesInfo &settings, bool link_up);
