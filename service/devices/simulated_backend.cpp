@@ -8,6 +8,7 @@
 #include "devices/link_state.h"
 #include "base/service_log.h"
 #include "devices/refusal_reason.h"
+#include "devices/sim_port_rule.h"
 #include "tidewell/can_bus_state.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
@@ -169,6 +170,8 @@ Ttw_status SimulatedBackend::set_eth_interface_mode(uint16_t device, uint16_t in
     if (const Ttw_status status = find(device, interface_, found))
         return status;
     if (const Ttw_status status = check_mode_word_noting_reason(found->type, mode))
+        return status;
+    if (const Ttw_status status = check_capability_noting_reason(*found, mode))
         return status;
     const uint64_t serial = devices_[device].serial;
     const StateChange change = StateChange::link_modes(serial, interface_, mode);

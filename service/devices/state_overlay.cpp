@@ -1,5 +1,6 @@
 #include "devices/state_overlay.h"
 
+#include "devices/sim_port_rule.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -19,7 +20,9 @@ void apply_state(DeviceSet &devices, const PersistedState &state)
             SimInterface &target = device.interfaces[index];
             if (port.name && check_name(*port.name) == TW_STATUS_SUCCESS)
                 target.name = *port.name;
-            if (port.mode && check_mode_word(target.type, *port.mode) == TW_STATUS_SUCCESS)
+            // A word the port cannot run (one remembered before it lost auto-negotiation) is not taken.
+            if (port.mode && check_mode_word(target.type, *port.mode) == TW_STATUS_SUCCESS &&
+                capability_refusal_reason(target, *port.mode).empty())
                 target.configured_mode = *port.mode;
             if (port.can && check_can_settings(target.type, *port.can) == TW_STATUS_SUCCESS)
                 target.can = settings_in_force(*port.can);

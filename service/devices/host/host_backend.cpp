@@ -651,6 +651,7 @@ Ttw_status HostBackend::identify_device(uint16_t device)
     const uint32_t seconds = kIdentifySeconds;
     if (const int error = identifier_.start(ports, seconds)) {
         log_event(what + " refused by the kernel: " + std::strerror(error));
+        note_refusal("the kernel refused to identify: " + std::string(std::strerror(error)));
         return status_from_errno(error, ErrorScope::device);
     }
     log_event(what + " for " + std::to_string(seconds) + " s");
@@ -700,12 +701,16 @@ Ttw_status HostBackend::write_can_settings(const HostInterface &port, const CanS
     if (was_up) {
         if (const int error = kernel_.set_link_up(index, false)) {
             log_event(what + " refused: the interface cannot be taken down: " + refusal_text(error, kernel_.refusal()));
+            note_refusal(port.link.name + " cannot be taken down for new timing: " + refusal_text(error, kernel_.refusal()));
             return status_from_errno(error, ErrorScope::interface_);
         }
     }
     const int error = kernel_.set_can_settings(index, settings, fd_capable);
-    if (error)
+    if (error) {
         log_event(what + " refused by the kernel: " + refusal_text(error, kernel_.refusal()));
+        note_refusal("the kernel refused the CAN settings of " + port.link.name + ": " +
+                     refusal_text(error, kernel_.refusal()));
+    }
     if (was_up) {
         if (const int up_error = kernel_.set_link_up(index, true))
             log_event(what + ": the interface cannot be brought up again: " +
@@ -731,6 +736,7 @@ Ttw_status HostBackend::set_can_settings(uint16_t device, uint16_t interface_, c
                                                     : "");
     if (!now.can.settings) {
         log_event(what + " refused: " + now.name + " has no bit timing (a virtual CAN)");
+        note_refusal(now.name + " has no bit timing (a virtual CAN)");
         return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
     }
     if (const Ttw_status status = write_permitted(what))
@@ -771,6 +777,7 @@ Ttw_status HostBackend::identify_interface(uint16_t device, uint16_t interface_)
     const uint32_t seconds = kIdentifySeconds;
     if (const int error = identifier_.start({found->link.name}, seconds)) {
         log_event(what + " refused by the kernel: " + std::strerror(error));
+        note_refusal("the kernel refused to identify: " + std::string(std::strerror(error)));
         return status_from_errno(error, ErrorScope::interface_);
     }
     log_event(what + " for " + std::to_string(seconds) + " s");

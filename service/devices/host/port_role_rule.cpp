@@ -2,19 +2,14 @@
 
 #include <linux/ethtool.h>
 
-#include "tidewell/mode_word_roles.h"
+#include "tidewell/forced_role_rule.h"
 
 namespace {
 
 // The medium named in a reason: the fastest T1 mode the PHY names.
-std::string t1_medium(const LinkModesInfo &now)
+unsigned t1_speed(const LinkModesInfo &now)
 {
-    return now.supported[ETHTOOL_LINK_MODE_1000baseT1_Full_BIT] ? "1000BASE-T1" : "100BASE-T1";
-}
-
-std::string speed_example(const LinkModesInfo &now)
-{
-    return now.supported[ETHTOOL_LINK_MODE_100baseT1_Full_BIT] ? "100" : "1000";
+    return now.supported[ETHTOOL_LINK_MODE_100baseT1_Full_BIT] ? 100 : 1000;
 }
 
 }  // namespace
@@ -28,9 +23,9 @@ std::optional<std::string> role_refusal(Ttw_interface_type type, uint16_t word, 
                "the machine started): bring the interface up and set the mode again";
     if (now.supported[ETHTOOL_LINK_MODE_Autoneg_BIT])
         return std::nullopt;
-    const bool aneg = (word & TW_ETH_LINK_MODE_ANEG) != 0;
-    if (aneg || role_stance(word).kind != RoleKind::forced)
-        return "this " + t1_medium(now) + " PHY has no auto-negotiation: choose one role, e.g. fixed " +
-               speed_example(now) + " leader";
-    return std::nullopt;
+    const unsigned speed = t1_speed(now);
+    std::string reason = without_aneg_refusal_reason(word, std::to_string(speed) + "BASE-T1 PHY", speed);
+    if (reason.empty())
+        return std::nullopt;
+    return reason;
 }
