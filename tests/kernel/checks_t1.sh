@@ -5,6 +5,8 @@
 #   device 0: sim0, sim1   LAN8770 - LAN8770 (microchip_t1)
 #   device 1: sim2, sim3   TJA1100 - TJA1100 (nxp-tja11xx, built from source)
 #   device 2: sim4, sim5   LAN8770 - TJA1100, never brought up until check_t1_never_up
+#   device 3: sim6, sim7   LAN8670 - LAN8670 (microchip_t1s, 10BASE-T1S with PLCA,
+#                          built from source), where the kernel has the driver (6.12)
 # The module's debugfs files are the hardware's own view beside ethtool's.
 
 SIM=/sys/kernel/debug/phy_sim
@@ -13,6 +15,7 @@ run_t1() {
   setup_t1
   start_service
   run_groups t1_listing t1_flips t1_both_leader t1_aneg t1_never_up t1_cable t1_diagnostics t1_restart
+  [ -n "$T1S" ] && run_groups t1s
   stop_service
   sed 's/^/service: /' "$LOG"
 }
@@ -20,8 +23,13 @@ run_t1() {
 setup_t1() {
   mount -t debugfs debugfs /sys/kernel/debug 2>/dev/null
   modprobe -a microchip_t1 nxp-tja11xx
-  modprobe phy_sim cables=lan8770-lan8770,tja1100-tja1100,lan8770-tja1100
-  for port in sim0 sim1 sim2 sim3; do $IP link set "$port" up; done
+  local cables=lan8770-lan8770,tja1100-tja1100,lan8770-tja1100 ports="sim0 sim1 sim2 sim3"
+  T1S=""
+  if modprobe microchip_t1s 2>/dev/null; then
+    T1S=yes cables=$cables,lan8670-lan8670 ports="$ports sim6 sim7"
+  fi
+  modprobe phy_sim cables=$cables
+  for port in $ports; do $IP link set "$port" up; done
   CONFIG=/tmp/t1.toml STATE=/tmp/t1-state.toml LOG=/tmp/t1-service.log
   PELLION_SERVICE_SOCKET=/run/pellion/t1.sock
   printf '[host]\ninterfaces = ["sim*"]\n' >"$CONFIG"
@@ -213,4 +221,31 @@ check_t1_restart() {
   ctl show 1/0
   check t1/restart-word-link-down "$out" has_row "$out" "Configured mode(s) 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
   echo plug >"$SIM/sim2/cable"
+}
+
+# 10BASE-T1S: typed T1S, 10 Mbit/s half duplex as the driver reports it
+# (always linked), PLCA registers at their defaults, frames only while the
+# cable is in.
+t1s_frames_pass() {
+  local before
+  before=$(cat /sys/class/net/sim7/statistics/rx_packets)
+  arping -c 1 -w 1 -I sim6 192.0.2.6 >/dev/null 2>&1
+  [ "$(cat /sys/class/net/sim7/statistics/rx_packets)" -gt "$before" ]
+}
+check_t1s() {
+  local listing reply state
+  listing=$(identities)
+  check t1s/listed "$listing" has_row "$listing" "3/0 sim6 10BASE-T1S Ethernet"
+  check t1s/runs "$(link_now sim6)" link_runs sim6 "10Mb/s Half aneg=off link=yes"
+  state=$(phy_state sim6)
+  check t1s/plca-defaults "$state" has "$state" "plca=off node=255 count=8 up=no"
+  reply=$(kernel_mode_word 3 0 0x0241)
+  check t1s/fixed-10-half "$reply" is "$reply" "set 0 configured 0x0241"
+  ctl set-modes 3/0 fixed 10 follower
+  check t1s/full-duplex-refused "exit $rc $out" has "$out" "(13): sim6: "
+  $IP addr add 192.0.2.5/30 dev sim6
+  check t1s/frames-pass "" t1s_frames_pass
+  echo pull >"$SIM/sim6/cable"
+  check t1s/pulled-no-frames "$(link_now sim6)" not t1s_frames_pass
+  echo plug >"$SIM/sim6/cable"
 }

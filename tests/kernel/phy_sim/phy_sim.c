@@ -7,6 +7,8 @@
  * the kernel's own drivers bind by PHY ID and run them: microchip_t1 for a
  * LAN8770, nxp-tja11xx for a TJA1100. Each PHY gets a netdev attached through
  * phylib (phylib's ethtool operations, polled), named simN in cable order.
+ * On kernels that have its driver, a LAN8670 (microchip_t1s, 10BASE-T1S)
+ * with PLCA registers in its vendor MMD, reached through registers 13/14.
  *
  * The cable links the two ends only when both are powered (BMCR power-down
  * clear), it is plugged, no fault is injected, no cable test runs, and
@@ -19,9 +21,11 @@
  *   reason  the link-down reason the MAC reports: "STATE SUBSTATE" numbers
  *           of enum ethtool_link_ext_state, "none" to clear
  *   regs    the Clause 22 registers as the PHY holds them: "0xNN 0xVVVV"
- *   state   the PHY's own view: "kind=K power=on|off leader=yes|no link=up|down"
+ *   state   the PHY's own view: "kind=K power=on|off leader=yes|no link=up|down",
+ *           on a LAN8670 also "plca=on|off node=N count=N up=yes|no"
  *
- * Module parameter: cables="lan8770-lan8770,tja1100-tja1100" (kind pairs).
+ * Module parameter: cables="lan8770-lan8770,tja1100-tja1100" (kind pairs;
+ * kinds lan8770, tja1100, lan8670).
  * The first end of every cable starts as leader, the second as follower.
  */
 #include <linux/debugfs.h>
@@ -41,7 +45,7 @@
 #define SIM_MAX_CABLES 4
 #define SIM_NAME "phy_sim"
 
-enum sim_kind { SIM_LAN8770, SIM_TJA1100 };
+enum sim_kind { SIM_LAN8770, SIM_TJA1100, SIM_LAN8670 };
 
 static const struct {
 	const char *name;
@@ -49,6 +53,7 @@ static const struct {
 } sim_kinds[] = {
 	[SIM_LAN8770] = { "lan8770", 0x0007c150 },
 	[SIM_TJA1100] = { "tja1100", 0x0180dc40 },
+	[SIM_LAN8670] = { "lan8670", 0x0007c162 },
 };
 
 enum sim_fault { SIM_FAULT_NONE, SIM_FAULT_OPEN, SIM_FAULT_SHORT };
@@ -62,6 +67,11 @@ struct sim_phy {
 	u16 regs[32];
 	u16 ext[8][256]; /* LAN8770 banked registers (bank, address) */
 	u16 ext_read;	 /* LAN8770: the banked value last latched for reading */
+	u16 mmd_address; /* LAN8670: the vendor MMD address register 14 selects */
+	struct {
+		u16 address, value;
+	} mmd[48]; /* LAN8670: the vendor MMD registers written so far */
+	int mmd_count;
 	bool cable_test;
 	u8 sqi;
 	int reason_state; /* -1: none set */
@@ -83,7 +93,7 @@ struct sim_cable {
 
 static char *cables = "lan8770-lan8770,tja1100-tja1100";
 module_param(cables, charp, 0444);
-MODULE_PARM_DESC(cables, "comma-separated cables, each KIND-KIND (lan8770, tja1100)");
+MODULE_PARM_DESC(cables, "comma-separated cables, each KIND-KIND (lan8770, tja1100, lan8670)");
 
 static struct sim_cable *sim_cables[SIM_MAX_CABLES];
 static int sim_cable_count;
@@ -100,15 +110,18 @@ static bool sim_leader(const struct sim_phy *phy)
 {
 	if (phy->kind == SIM_TJA1100)
 		return phy->regs[18] & BIT(15);
+	if (phy->kind == SIM_LAN8670)
+		return false; /* 10BASE-T1S has no roles */
 	return phy->regs[MII_CTRL1000] & CTL1000_AS_MASTER;
 }
 
 static bool sim_link(const struct sim_cable *cable)
 {
 	const struct sim_phy *a = &cable->end[0], *b = &cable->end[1];
+	bool roles = a->kind == SIM_LAN8670 || sim_leader(a) != sim_leader(b);
 
 	return !cable->pulled && cable->fault == SIM_FAULT_NONE && sim_powered(a) && sim_powered(b) &&
-	       !a->cable_test && !b->cable_test && sim_leader(a) != sim_leader(b);
+	       !a->cable_test && !b->cable_test && roles;
 }
 
 /* ---- LAN8770 (microchip_t1) */
@@ -283,6 +296,149 @@ static void tja_write(struct sim_phy *phy, int reg, u16 value)
 	}
 }
 
+/* ---- LAN8670 (microchip_t1s), its vendor MMD through registers 13/14 */
+
+#define T1S_MMD_CTRL 13
+#define T1S_MMD_DATA 14
+#define T1S_MMD_VEND2 31
+#define T1S_STS2 0x19
+#define T1S_RESET_DONE BIT(11)
+#define T1S_PLCA_IDVER 0xca00
+#define T1S_PLCA_CTRL0 0xca01
+#define T1S_PLCA_CTRL1 0xca02
+#define T1S_PLCA_STATUS 0xca03
+#define T1S_PLCA_TOTMR 0xca04
+#define T1S_PLCA_BURST 0xca05
+#define T1S_PLCA_ENABLE BIT(15)
+#define T1S_PLCA_RESET BIT(14)
+
+static const struct {
+	u16 address, value;
+} t1s_defaults[] = {
+	{ T1S_PLCA_CTRL0, 0 },	    /* disabled */
+	{ T1S_PLCA_CTRL1, 0x08ff }, /* node count 8, node id 255 */
+	{ T1S_PLCA_TOTMR, 32 },
+	{ T1S_PLCA_BURST, 0x0080 }, /* burst count 0, timer 128 */
+};
+
+static u16 *t1s_slot(struct sim_phy *phy, u16 address)
+{
+	int i;
+
+	for (i = 0; i < phy->mmd_count; i++)
+		if (phy->mmd[i].address == address)
+			return &phy->mmd[i].value;
+	if (phy->mmd_count == ARRAY_SIZE(phy->mmd))
+		return NULL;
+	phy->mmd[phy->mmd_count].address = address;
+	phy->mmd[phy->mmd_count].value = 0;
+	return &phy->mmd[phy->mmd_count++].value;
+}
+
+static u16 t1s_get(struct sim_phy *phy, u16 address)
+{
+	u16 *slot = t1s_slot(phy, address);
+
+	return slot ? *slot : 0;
+}
+
+static void t1s_plca_reset(struct sim_phy *phy)
+{
+	int i;
+
+	for (i = 0; i < ARRAY_SIZE(t1s_defaults); i++) {
+		u16 *slot = t1s_slot(phy, t1s_defaults[i].address);
+
+		if (slot)
+			*slot = t1s_defaults[i].value;
+	}
+}
+
+static bool t1s_plca_enabled(struct sim_phy *phy)
+{
+	return t1s_get(phy, T1S_PLCA_CTRL0) & T1S_PLCA_ENABLE;
+}
+
+/* PLCA runs while the cable is plugged, this node takes part, and some node
+ * taking part is the coordinator (node id 0). */
+static bool t1s_plca_up(struct sim_phy *phy)
+{
+	struct sim_phy *peer = &phy->cable->end[!phy->index];
+	bool coordinator = (t1s_get(phy, T1S_PLCA_CTRL1) & 0xff) == 0 ||
+			   (peer->kind == SIM_LAN8670 && t1s_plca_enabled(peer) &&
+			    (t1s_get(peer, T1S_PLCA_CTRL1) & 0xff) == 0);
+
+	return !phy->cable->pulled && phy->cable->fault == SIM_FAULT_NONE && t1s_plca_enabled(phy) && coordinator;
+}
+
+static u16 t1s_mmd_read(struct sim_phy *phy, u16 address)
+{
+	switch (address) {
+	case T1S_STS2:
+		return t1s_get(phy, address) | T1S_RESET_DONE;
+	case T1S_PLCA_IDVER:
+		return 0x0a10; /* OPEN Alliance TC14, version 1.0 */
+	case T1S_PLCA_STATUS:
+		return t1s_plca_up(phy) ? BIT(15) : 0;
+	default:
+		return t1s_get(phy, address);
+	}
+}
+
+static void t1s_mmd_write(struct sim_phy *phy, u16 address, u16 value)
+{
+	u16 *slot;
+
+	if (address == T1S_PLCA_IDVER || address == T1S_PLCA_STATUS)
+		return;
+	if (address == T1S_PLCA_CTRL0 && (value & T1S_PLCA_RESET)) {
+		t1s_plca_reset(phy);
+		return;
+	}
+	slot = t1s_slot(phy, address);
+	if (slot)
+		*slot = value;
+}
+
+static bool t1s_mmd_data(const struct sim_phy *phy)
+{
+	/* Function bits 15:14 (0: address), device 4:0. */
+	return (phy->regs[T1S_MMD_CTRL] >> 14) != 0 && (phy->regs[T1S_MMD_CTRL] & 0x1f) == T1S_MMD_VEND2;
+}
+
+static u16 t1s_read(struct sim_phy *phy, int reg)
+{
+	switch (reg) {
+	case MII_BMSR:
+		return BMSR_ERCAP | BMSR_LSTATUS;
+	case T1S_MMD_DATA:
+		return t1s_mmd_data(phy) ? t1s_mmd_read(phy, phy->mmd_address) : phy->mmd_address;
+	default:
+		return phy->regs[reg];
+	}
+}
+
+static void t1s_write(struct sim_phy *phy, int reg, u16 value)
+{
+	switch (reg) {
+	case MII_BMCR:
+		phy->regs[reg] = value & ~BMCR_RESET;
+		break;
+	case T1S_MMD_DATA:
+		if (!(phy->regs[T1S_MMD_CTRL] >> 14))
+			phy->mmd_address = value;
+		else if (t1s_mmd_data(phy))
+			t1s_mmd_write(phy, phy->mmd_address, value);
+		break;
+	case MII_BMSR:
+	case MII_PHYSID1:
+	case MII_PHYSID2:
+		break;
+	default:
+		phy->regs[reg] = value;
+	}
+}
+
 static void sim_phy_reset(struct sim_phy *phy, bool leader)
 {
 	memset(phy->regs, 0, sizeof(phy->regs));
@@ -293,6 +449,8 @@ static void sim_phy_reset(struct sim_phy *phy, bool leader)
 	if (phy->kind == SIM_TJA1100) {
 		phy->regs[TJA_ECTRL] = 0x3 << 11; /* power mode normal */
 		phy->regs[TJA_CFG1] = leader ? BIT(15) : 0;
+	} else if (phy->kind == SIM_LAN8670) {
+		t1s_plca_reset(phy);
 	} else {
 		phy->regs[MII_CTRL1000] = leader ? CTL1000_AS_MASTER : 0;
 	}
@@ -315,7 +473,12 @@ static int sim_mdio_read(struct mii_bus *bus, int addr, int reg)
 	if (!phy || reg < 0 || reg > 31)
 		return 0xffff;
 	mutex_lock(&phy->cable->lock);
-	value = phy->kind == SIM_TJA1100 ? tja_read(phy, reg) : lan_read(phy, reg);
+	if (phy->kind == SIM_TJA1100)
+		value = tja_read(phy, reg);
+	else if (phy->kind == SIM_LAN8670)
+		value = t1s_read(phy, reg);
+	else
+		value = lan_read(phy, reg);
 	mutex_unlock(&phy->cable->lock);
 	return value;
 }
@@ -329,6 +492,8 @@ static int sim_mdio_write(struct mii_bus *bus, int addr, int reg, u16 value)
 	mutex_lock(&phy->cable->lock);
 	if (phy->kind == SIM_TJA1100)
 		tja_write(phy, reg, value);
+	else if (phy->kind == SIM_LAN8670)
+		t1s_write(phy, reg, value);
 	else
 		lan_write(phy, reg, value);
 	mutex_unlock(&phy->cable->lock);
@@ -369,15 +534,16 @@ static netdev_tx_t sim_xmit(struct sk_buff *skb, struct net_device *ndev)
 	struct sim_phy *phy = sim_port(ndev);
 	struct net_device *peer = phy->cable->end[!phy->index].ndev;
 	unsigned int length = skb->len;
+	/* The LAN8670's driver reports link up always: the cable decides too. */
+	bool wire = peer && !phy->cable->pulled && netif_carrier_ok(ndev) && netif_carrier_ok(peer);
 
-	if (peer && netif_carrier_ok(ndev) && netif_carrier_ok(peer) &&
-	    dev_forward_skb(peer, skb) == NET_RX_SUCCESS) {
+	if (wire && dev_forward_skb(peer, skb) == NET_RX_SUCCESS) {
 		ndev->stats.tx_packets++;
 		ndev->stats.tx_bytes += length;
 		peer->stats.rx_packets++;
 		peer->stats.rx_bytes += length;
 	} else {
-		if (!peer || !netif_carrier_ok(ndev) || !netif_carrier_ok(peer))
+		if (!wire)
 			dev_kfree_skb(skb);
 		ndev->stats.tx_dropped++;
 	}
@@ -575,9 +741,16 @@ static int sim_state_show(struct seq_file *file, void *unused)
 	struct sim_phy *phy = file->private;
 
 	mutex_lock(&phy->cable->lock);
-	seq_printf(file, "kind=%s power=%s leader=%s link=%s\n", sim_kinds[phy->kind].name,
+	seq_printf(file, "kind=%s power=%s leader=%s link=%s", sim_kinds[phy->kind].name,
 		   sim_powered(phy) ? "on" : "off", sim_leader(phy) ? "yes" : "no",
 		   sim_link(phy->cable) ? "up" : "down");
+	if (phy->kind == SIM_LAN8670) {
+		u16 ctrl1 = t1s_get(phy, T1S_PLCA_CTRL1);
+
+		seq_printf(file, " plca=%s node=%u count=%u up=%s", t1s_plca_enabled(phy) ? "on" : "off",
+			   ctrl1 & 0xff, ctrl1 >> 8, t1s_plca_up(phy) ? "yes" : "no");
+	}
+	seq_puts(file, "\n");
 	mutex_unlock(&phy->cable->lock);
 	return 0;
 }
