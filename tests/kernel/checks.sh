@@ -178,8 +178,13 @@ check_listing() {
 # An interface, at once its device, at once another device: each answered 0,
 # and the kernel blinks them one after another (see check_identify_outcome).
 check_identify() {
-  echo 'p:blink_e1000e e1000e:e1000_set_phys_id port=+0(%di):string state=%si' >>$TRACE/kprobe_events
-  echo 'p:blink_e1000 e1000:e1000_set_phys_id port=+0(%di):string state=%si' >>$TRACE/kprobe_events
+  # The port's name lies where the kernel's struct net_device holds it (its
+  # start on 6.1, not on 6.12): kernel_test.sh reads the place from the
+  # kernel's type information and passes it on the command line.
+  local module
+  for module in e1000e e1000; do
+    echo "p:blink_$module $module:e1000_set_phys_id port=+${netdev_name_at:-0}(%di):string state=%si" >>$TRACE/kprobe_events
+  done
   echo 1 >$TRACE/events/kprobes/enable
   local codes=""
   for address in 0/0 0 1; do

@@ -2,13 +2,10 @@
 # The host backend against real kernel drivers: boots two of Debian's own
 # kernels under QEMU (TCG, no KVM needed), side by side, and runs
 # pellion-service and pellionctl inside each guest (tests/kernel/checks.sh):
-#   6.1  (linux-image-amd64): three emulated Intel NICs on a QEMU hub that
-#        reaches no host network, two SJA1000 CAN controllers on a QEMU CAN
-#        bus, and the emulated automotive PHYs (phy_sim/);
-#   6.12 (linux-image-6.12-amd64): the emulated automotive PHYs.
-# The Intel and CAN drivers run on one kernel: those checks are of the
-# service's rtnetlink and ethtool code, which the newer kernel answers alike,
-# while the T1 PHY drivers behave differently in each (both are checked).
+#   6.1 (linux-image-amd64) and 6.12 (linux-image-6.12-amd64), each with
+#   three emulated Intel NICs on a QEMU hub that reaches no host network, two
+#   SJA1000 CAN controllers on a QEMU CAN bus, and the emulated automotive
+#   PHYs (phy_sim/, behind the kernel's own PHY drivers).
 # Each guest writes one line per check to its serial console:
 #   CHECK <group>/<name> PASS|FAIL|XFAIL <what was seen>
 # (XFAIL: a check of a fault not mended yet, see KNOWN_FAULTS in checks.sh).
@@ -35,7 +32,7 @@ if [ -z "$qemu" ]; then
 fi
 
 # name:meta package:check groups (see run_checks in checks.sh)
-guests=("6.1:linux-image-amd64:base,t1" "6.12:linux-image-6.12-amd64:t1")
+guests=("6.1:linux-image-amd64:base,t1" "6.12:linux-image-6.12-amd64:base,t1")
 trees=()
 for guest in "${guests[@]}"; do
   IFS=: read -r name meta groups <<<"$guest"
@@ -72,12 +69,17 @@ boot() {
     devices+=(-object can-bus,id=canbus0
       -device kvaser_pci,canbus=canbus0,addr=0x8 -device kvaser_pci,canbus=canbus0,addr=0x9)
   fi
+  # Where struct net_device holds the interface name, for the guest's probes
+  # (from the kernel's own type information; 0, its place on 6.1, without pahole).
+  local name_at
+  name_at=$(pahole -F btf -C net_device "$tree/boot/vmlinux" 2>/dev/null |
+    awk '$1 == "char" && $2 == "name[16];" {print $4; exit}' || true)
   # The guest's second serial port is wired to QEMU's monitor (set_link).
   set +e
   timeout --kill-after=5 280 "$qemu" -accel tcg -cpu max -smp 1 -m 1024 -nodefaults -no-user-config \
     -display none -no-reboot -nic none \
     -kernel "$tree/boot/vmlinux" -initrd "$dir/initramfs.cpio" \
-    -append "console=ttyS0 quiet loglevel=3 panic=-1 checks=$groups" \
+    -append "console=ttyS0 quiet loglevel=3 panic=-1 checks=$groups netdev_name_at=${name_at:-0}" \
     -chardev "file,id=console,path=$dir/console.log" -serial chardev:console \
     -chardev "socket,id=monitor,path=$dir/monitor.sock,server=on,wait=off" -mon chardev=monitor,mode=readline \
     -chardev "socket,id=cable,path=$dir/monitor.sock" -serial chardev:cable \
