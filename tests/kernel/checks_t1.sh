@@ -49,6 +49,8 @@ role_now() {
   ethtool "$1" | awk -F': ' '/master-slave cfg:/ {c=$2} /master-slave status:/ {s=$2}
     END {gsub(/ /, "-", c); gsub(/ /, "-", s); print "cfg=" (c == "" ? "none" : c) " state=" (s == "" ? "none" : s)}'
 }
+# role_reported PORT: the kernel reports a forced role setting for it.
+role_reported() { has "$(role_now "$1")" "cfg=forced"; }
 # leader_is PORT yes|no: the PHY's register holds that role.
 leader_is() { has "$(phy_state "$1")" "leader=$2"; }
 linked() { carrier_is "$1" 1 && carrier_is "$2" 1; }
@@ -84,7 +86,7 @@ check_t1_flips() {
   local cable first second answers runs round leader follower
   for cable in sim0:sim1 sim2:sim3; do
     first=${cable%%:*} second=${cable#*:} answers="" runs=""
-    for round in 1 2 3 4 5 6; do
+    for round in 1 2 3 4 5 6 7 8; do
       if [ $((round % 2)) = 1 ]; then leader=$second follower=$first; else leader=$first follower=$second; fi
       set_role "$follower" follower
       answers="$answers $rc"
@@ -95,8 +97,8 @@ check_t1_flips() {
         has "$(role_now "$leader")" "cfg=forced-master" && has "$(role_now "$follower")" "cfg=forced-slave"
       runs="$runs $?"
     done
-    check "t1/flips-answered-$first" "exits:$answers" is "$answers" " 0 0 0 0 0 0 0 0 0 0 0 0"
-    check "t1/flips-run-$first" "runs (0: as written):$runs" is "$runs" " 0 0 0 0 0 0"
+    check "t1/flips-answered-$first" "exits:$answers" is "$answers" " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"
+    check "t1/flips-run-$first" "runs (0: as written):$runs" is "$runs" " 0 0 0 0 0 0 0 0"
     # The TJA1100 reports no role state: its forced role is the one it runs.
     ctl show "$(address_of "$first")"
     check "t1/flips-read-back-$first" "$out" has_row "$out" "Configured mode(s) 100MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
@@ -151,7 +153,7 @@ check_t1_never_up() {
     ctl set-modes "$address" fixed 100 "$role"
     reply="exit $rc $out"
     $IP link set "$port" up
-    wait_until 5 has "$(role_now "$port")" "cfg=forced"
+    wait_until 5 role_reported "$port"
     local expect=$([ "$role" = leader ] && echo yes || echo no)
     if [ "$rc" = 0 ]; then
       check "t1/never-up-write-runs-$port" "$reply; $(phy_state $port) $(role_now $port)" leader_is "$port" "$expect"
@@ -199,12 +201,12 @@ check_t1_diagnostics() {
   echo 5 >"$SIM/sim2/sqi"
   sqi="$(ethtool sim0 | grep SQI:) / $(ethtool sim2 | grep SQI:)"
   check t1/sqi "$sqi" is "$(echo $sqi)" "SQI: 4/7 / SQI: 5/7"
-  echo "open 12" >"$SIM/sim0/fault"
-  result=$(ethtool --cable-test sim0 2>&1)
-  check t1/cable-test-open "$result" has "$result" "code Open Circuit"
-  echo none >"$SIM/sim0/fault"
-  result=$(ethtool --cable-test sim0 2>&1)
-  check t1/cable-test-ok "$result" has "$result" "code OK"
+  local case
+  for case in "open 12:code Open Circuit" "short 30:code Short within Pair" "none:code OK"; do
+    echo "${case%%:*}" >"$SIM/sim0/fault"
+    result=$(ethtool --cable-test sim0 2>&1)
+    check "t1/cable-test-$(echo "${case%%:*}" | tr ' ' '-')" "$result" has "$result" "${case#*:}"
+  done
   wait_until 10 linked sim0 sim1
   check t1/cable-test-link-back "$(phy_state sim0)" linked sim0 sim1
 }
