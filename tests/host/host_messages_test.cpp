@@ -293,6 +293,9 @@ TEST(WordToRequest, RefusalsSayWhyInWords)
         {"aneg on a 100BASE-T1 PHY without it", kT1NoAnegModes, MASTER_SLAVE_CFG_MASTER_FORCE,
          kAneg | k100 | kFull | kLeader | kFollower,
          "this 100BASE-T1 PHY has no auto-negotiation: choose one role, e.g. fixed 100 leader"},
+        {"a 100/1000BASE-T1 PHY without it", kT1Modes, MASTER_SLAVE_CFG_SLAVE_FORCE,
+         kAneg | k1000 | kFull | TW_ETH_LINK_MODE_LEADER_PREFERRED,
+         "this 100/1000BASE-T1 PHY has no auto-negotiation: choose one role, e.g. fixed 100 leader"},
         {"a port never up", kT1NoAnegModes, 0, k100 | kFull | kLeader,
          "the kernel reports no leader/follower setting for this port yet (it has not been up since the machine "
          "started): bring the interface up and set the mode again"},

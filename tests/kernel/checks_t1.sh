@@ -7,6 +7,8 @@
 #   device 2: sim4, sim5   LAN8770 - TJA1100, never brought up until check_t1_never_up
 #   device 3: sim6, sim7   LAN8670 - LAN8670 (microchip_t1s, 10BASE-T1S with PLCA,
 #                          built from source), where the kernel has the driver (6.12)
+#   device 4: sim8, sim9   LAN887x - LAN887x (microchip_t1, 100/1000BASE-T1), where
+#                          the kernel's driver knows it (6.12)
 # The module's debugfs files are the hardware's own view beside ethtool's.
 
 SIM=/sys/kernel/debug/phy_sim
@@ -16,6 +18,7 @@ run_t1() {
   start_service
   run_groups t1_listing t1_flips t1_both_leader t1_aneg t1_never_up t1_cable t1_diagnostics t1_restart
   [ -n "$T1S" ] && run_groups t1s
+  [ -n "$T1_1000" ] && run_groups t1_1000
   stop_service
   sed 's/^/service: /' "$LOG"
 }
@@ -27,6 +30,11 @@ setup_t1() {
   T1S=""
   if modprobe microchip_t1s 2>/dev/null; then
     T1S=yes cables=$cables,lan8670-lan8670 ports="$ports sim6 sim7"
+  fi
+  # The driver's PHY IDs as module aliases: 0x0007c1f0 is the LAN887x.
+  T1_1000=""
+  if [ -n "$T1S" ] && modinfo -F alias microchip_t1 | grep -q '^mdio:0000000000000111110000011111'; then
+    T1_1000=yes cables=$cables,lan887x-lan887x ports="$ports sim8 sim9"
   fi
   modprobe phy_sim cables=$cables
   for port in $ports; do $IP link set "$port" up; done
@@ -250,4 +258,27 @@ check_t1s() {
   echo pull >"$SIM/sim6/cable"
   check t1s/pulled-no-frames "$(link_now sim6)" not t1s_frames_pass
   echo plug >"$SIM/sim6/cable"
+}
+
+# 1000BASE-T1 (LAN887x, forced roles only as its driver has no
+# auto-negotiation): 1000 Mbit/s once both ends run it with one leader.
+check_t1_1000() {
+  local modes
+  modes=$(ethtool sim8 | awk '/Supported link modes:/ {on=1} /Supported pause/ {on=0} on' | tr -s ' \t\n' '   ')
+  check t1_1000/supported "$modes" has "$modes" "100baseT1/Full 1000baseT1/Full"
+  check t1_1000/no-aneg "$(ethtool sim8 | grep 'Supports auto-negotiation')" has "$(ethtool sim8)" "Supports auto-negotiation: No"
+  listing=$(identities)
+  check t1_1000/listed "$listing" has_row "$listing" "4/0 sim8 100/1000 BASE-T1 Ethernet"
+  set_role_1000() { ctl set-modes "$(address_of "$1")" fixed 1000 "$2"; }
+  set_role_1000 sim9 follower
+  local answers=$rc
+  set_role_1000 sim8 leader
+  answers="$answers $rc"
+  check t1_1000/answered "exits: $answers" is "$answers" "0 0"
+  wait_until 10 linked sim8 sim9
+  check t1_1000/runs-1000 "$(link_now sim8); $(phy_state sim8)" link_runs sim8 "1000Mb/s Full aneg=off link=yes"
+  ctl show 4/0
+  check t1_1000/running-word "$out" has_row "$out" "Link mode 1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER"
+  ctl set-modes 4/0 aneg speeds=1000 roles=leader
+  check t1_1000/aneg-refused "exit $rc $out" has "$out" "(13): sim8: this 100/1000BASE-T1 PHY has no auto-negotiation"
 }

@@ -6,7 +6,14 @@
 
 namespace {
 
-// The medium named in a reason: the fastest T1 mode the PHY names.
+// The PHY's medium as a reason names it, and the speed its example uses.
+std::string t1_medium(const LinkModesInfo &now)
+{
+    const bool fast = now.supported[ETHTOOL_LINK_MODE_100baseT1_Full_BIT];
+    const bool gigabit = now.supported[ETHTOOL_LINK_MODE_1000baseT1_Full_BIT];
+    return fast && gigabit ? "100/1000BASE-T1" : gigabit ? "1000BASE-T1" : "100BASE-T1";
+}
+
 unsigned t1_speed(const LinkModesInfo &now)
 {
     return now.supported[ETHTOOL_LINK_MODE_100baseT1_Full_BIT] ? 100 : 1000;
@@ -24,7 +31,7 @@ std::optional<std::string> role_refusal(Ttw_interface_type type, uint16_t word, 
     if (now.supported[ETHTOOL_LINK_MODE_Autoneg_BIT])
         return std::nullopt;
     const unsigned speed = t1_speed(now);
-    std::string reason = without_aneg_refusal_reason(word, std::to_string(speed) + "BASE-T1 PHY", speed);
+    std::string reason = without_aneg_refusal_reason(word, t1_medium(now) + " PHY", speed);
     if (reason.empty())
         return std::nullopt;
     return reason;

@@ -7,8 +7,10 @@
  * the kernel's own drivers bind by PHY ID and run them: microchip_t1 for a
  * LAN8770, nxp-tja11xx for a TJA1100. Each PHY gets a netdev attached through
  * phylib (phylib's ethtool operations, polled), named simN in cable order.
- * On kernels that have its driver, a LAN8670 (microchip_t1s, 10BASE-T1S)
- * with PLCA registers in its vendor MMD, reached through registers 13/14.
+ * On kernels that have their drivers (6.12): a LAN8670 (microchip_t1s,
+ * 10BASE-T1S) with PLCA registers in its vendor MMD, and a LAN887x
+ * (microchip_t1, 100/1000BASE-T1, Clause 45 registers), both reached through
+ * registers 13/14.
  *
  * The cable links the two ends only when both are powered (BMCR power-down
  * clear), it is plugged, no fault is injected, no cable test runs, and
@@ -25,7 +27,7 @@
  *           on a LAN8670 also "plca=on|off node=N count=N up=yes|no"
  *
  * Module parameter: cables="lan8770-lan8770,tja1100-tja1100" (kind pairs;
- * kinds lan8770, tja1100, lan8670).
+ * kinds lan8770, tja1100, lan8670, lan887x).
  * The first end of every cable starts as leader, the second as follower.
  */
 #include <linux/debugfs.h>
@@ -42,10 +44,16 @@
 #include <linux/slab.h>
 #include <linux/string.h>
 
-#define SIM_MAX_CABLES 4
+#define SIM_MAX_CABLES 6
+
+/* BASE-T1 abilities (Linux 6.1's headers name the 10BASE-T1L one only). */
+#ifndef MDIO_PMA_PMD_BT1_B100_ABLE
+#define MDIO_PMA_PMD_BT1_B100_ABLE 0x0001
+#define MDIO_PMA_PMD_BT1_B1000_ABLE 0x0002
+#endif
 #define SIM_NAME "phy_sim"
 
-enum sim_kind { SIM_LAN8770, SIM_TJA1100, SIM_LAN8670 };
+enum sim_kind { SIM_LAN8770, SIM_TJA1100, SIM_LAN8670, SIM_LAN887X };
 
 static const struct {
 	const char *name;
@@ -54,6 +62,7 @@ static const struct {
 	[SIM_LAN8770] = { "lan8770", 0x0007c150 },
 	[SIM_TJA1100] = { "tja1100", 0x0180dc40 },
 	[SIM_LAN8670] = { "lan8670", 0x0007c162 },
+	[SIM_LAN887X] = { "lan887x", 0x0007c1f0 },
 };
 
 enum sim_fault { SIM_FAULT_NONE, SIM_FAULT_OPEN, SIM_FAULT_SHORT };
@@ -67,10 +76,11 @@ struct sim_phy {
 	u16 regs[32];
 	u16 ext[8][256]; /* LAN8770 banked registers (bank, address) */
 	u16 ext_read;	 /* LAN8770: the banked value last latched for reading */
-	u16 mmd_address; /* LAN8670: the vendor MMD address register 14 selects */
+	u16 mmd_address; /* LAN8670, LAN887x: the MMD address register 14 selects */
 	struct {
+		u8 devad;
 		u16 address, value;
-	} mmd[48]; /* LAN8670: the vendor MMD registers written so far */
+	} mmd[96]; /* LAN8670, LAN887x: the MMD registers written so far */
 	int mmd_count;
 	bool cable_test;
 	u8 sqi;
@@ -93,35 +103,76 @@ struct sim_cable {
 
 static char *cables = "lan8770-lan8770,tja1100-tja1100";
 module_param(cables, charp, 0444);
-MODULE_PARM_DESC(cables, "comma-separated cables, each KIND-KIND (lan8770, tja1100, lan8670)");
+MODULE_PARM_DESC(cables, "comma-separated cables, each KIND-KIND (lan8770, tja1100, lan8670, lan887x)");
 
 static struct sim_cable *sim_cables[SIM_MAX_CABLES];
 static int sim_cable_count;
 static struct dentry *sim_debugfs;
 
+/* ---- MMD register storage (the LAN8670's, the LAN887x's) */
+
+static u16 *mmd_slot(struct sim_phy *phy, u8 devad, u16 address)
+{
+	int i;
+
+	for (i = 0; i < phy->mmd_count; i++)
+		if (phy->mmd[i].devad == devad && phy->mmd[i].address == address)
+			return &phy->mmd[i].value;
+	if (phy->mmd_count == ARRAY_SIZE(phy->mmd))
+		return NULL;
+	phy->mmd[phy->mmd_count].devad = devad;
+	phy->mmd[phy->mmd_count].address = address;
+	phy->mmd[phy->mmd_count].value = 0;
+	return &phy->mmd[phy->mmd_count++].value;
+}
+
+static u16 mmd_get(struct sim_phy *phy, u8 devad, u16 address)
+{
+	u16 *slot = mmd_slot(phy, devad, address);
+
+	return slot ? *slot : 0;
+}
+
+static void mmd_set(struct sim_phy *phy, u8 devad, u16 address, u16 value)
+{
+	u16 *slot = mmd_slot(phy, devad, address);
+
+	if (slot)
+		*slot = value;
+}
+
+static bool lan887x_1000(struct sim_phy *phy)
+{
+	return mmd_get(phy, MDIO_MMD_PMAPMD, MDIO_CTRL1) & MDIO_PMA_CTRL1_SPEED1000;
+}
+
 /* ---- the cable */
 
-static bool sim_powered(const struct sim_phy *phy)
+static bool sim_powered(struct sim_phy *phy)
 {
 	return !(phy->regs[MII_BMCR] & BMCR_PDOWN);
 }
 
-static bool sim_leader(const struct sim_phy *phy)
+static bool sim_leader(struct sim_phy *phy)
 {
 	if (phy->kind == SIM_TJA1100)
 		return phy->regs[18] & BIT(15);
 	if (phy->kind == SIM_LAN8670)
 		return false; /* 10BASE-T1S has no roles */
+	if (phy->kind == SIM_LAN887X)
+		return mmd_get(phy, MDIO_MMD_PMAPMD, MDIO_PMA_PMD_BT1_CTRL) & MDIO_PMA_PMD_BT1_CTRL_CFG_MST;
 	return phy->regs[MII_CTRL1000] & CTL1000_AS_MASTER;
 }
 
-static bool sim_link(const struct sim_cable *cable)
+static bool sim_link(struct sim_cable *cable)
 {
-	const struct sim_phy *a = &cable->end[0], *b = &cable->end[1];
+	struct sim_phy *a = &cable->end[0], *b = &cable->end[1];
 	bool roles = a->kind == SIM_LAN8670 || sim_leader(a) != sim_leader(b);
+	bool speeds = a->kind != SIM_LAN887X || b->kind != SIM_LAN887X ||
+		      lan887x_1000(a) == lan887x_1000(b);
 
 	return !cable->pulled && cable->fault == SIM_FAULT_NONE && sim_powered(a) && sim_powered(b) &&
-	       !a->cable_test && !b->cable_test && roles;
+	       !a->cable_test && !b->cable_test && roles && speeds;
 }
 
 /* ---- LAN8770 (microchip_t1) */
@@ -296,11 +347,74 @@ static void tja_write(struct sim_phy *phy, int reg, u16 value)
 	}
 }
 
-/* ---- LAN8670 (microchip_t1s), its vendor MMD through registers 13/14 */
+/* ---- MMD registers through registers 13/14 (the LAN8670's, the LAN887x's) */
 
-#define T1S_MMD_CTRL 13
-#define T1S_MMD_DATA 14
-#define T1S_MMD_VEND2 31
+#define MMD_CTRL 13
+#define MMD_DATA 14
+
+static u16 t1s_mmd_read(struct sim_phy *phy, u8 devad, u16 address);
+static void t1s_mmd_write(struct sim_phy *phy, u8 devad, u16 address, u16 value);
+static u16 lan887x_mmd_read(struct sim_phy *phy, u8 devad, u16 address);
+static void lan887x_mmd_write(struct sim_phy *phy, u8 devad, u16 address, u16 value);
+
+/* Register 13: function in bits 15:14 (0: address), device in 4:0;
+ * register 14: the address, or the data at it. */
+static u16 mmd_data_read(struct sim_phy *phy)
+{
+	u8 devad = phy->regs[MMD_CTRL] & 0x1f;
+
+	if (!(phy->regs[MMD_CTRL] >> 14))
+		return phy->mmd_address;
+	return phy->kind == SIM_LAN8670 ? t1s_mmd_read(phy, devad, phy->mmd_address) :
+					  lan887x_mmd_read(phy, devad, phy->mmd_address);
+}
+
+static void mmd_data_write(struct sim_phy *phy, u16 value)
+{
+	u8 devad = phy->regs[MMD_CTRL] & 0x1f;
+
+	if (!(phy->regs[MMD_CTRL] >> 14))
+		phy->mmd_address = value;
+	else if (phy->kind == SIM_LAN8670)
+		t1s_mmd_write(phy, devad, phy->mmd_address, value);
+	else
+		lan887x_mmd_write(phy, devad, phy->mmd_address, value);
+}
+
+/* The Clause 22 side of both: BMCR (power-down, a reset that clears itself),
+ * the IDs, registers 13/14. */
+static u16 mmd_phy_read(struct sim_phy *phy, int reg)
+{
+	switch (reg) {
+	case MII_BMSR:
+		return BMSR_ERCAP | (sim_link(phy->cable) || phy->kind == SIM_LAN8670 ? BMSR_LSTATUS : 0);
+	case MMD_DATA:
+		return mmd_data_read(phy);
+	default:
+		return phy->regs[reg];
+	}
+}
+
+static void mmd_phy_write(struct sim_phy *phy, int reg, u16 value)
+{
+	switch (reg) {
+	case MII_BMCR:
+		phy->regs[reg] = value & ~BMCR_RESET;
+		break;
+	case MMD_DATA:
+		mmd_data_write(phy, value);
+		break;
+	case MII_BMSR:
+	case MII_PHYSID1:
+	case MII_PHYSID2:
+		break;
+	default:
+		phy->regs[reg] = value;
+	}
+}
+
+/* ---- LAN8670 (microchip_t1s): PLCA in the vendor MMD */
+
 #define T1S_STS2 0x19
 #define T1S_RESET_DONE BIT(11)
 #define T1S_PLCA_IDVER 0xca00
@@ -321,42 +435,22 @@ static const struct {
 	{ T1S_PLCA_BURST, 0x0080 }, /* burst count 0, timer 128 */
 };
 
-static u16 *t1s_slot(struct sim_phy *phy, u16 address)
-{
-	int i;
-
-	for (i = 0; i < phy->mmd_count; i++)
-		if (phy->mmd[i].address == address)
-			return &phy->mmd[i].value;
-	if (phy->mmd_count == ARRAY_SIZE(phy->mmd))
-		return NULL;
-	phy->mmd[phy->mmd_count].address = address;
-	phy->mmd[phy->mmd_count].value = 0;
-	return &phy->mmd[phy->mmd_count++].value;
-}
-
-static u16 t1s_get(struct sim_phy *phy, u16 address)
-{
-	u16 *slot = t1s_slot(phy, address);
-
-	return slot ? *slot : 0;
-}
-
 static void t1s_plca_reset(struct sim_phy *phy)
 {
 	int i;
 
-	for (i = 0; i < ARRAY_SIZE(t1s_defaults); i++) {
-		u16 *slot = t1s_slot(phy, t1s_defaults[i].address);
-
-		if (slot)
-			*slot = t1s_defaults[i].value;
-	}
+	for (i = 0; i < ARRAY_SIZE(t1s_defaults); i++)
+		mmd_set(phy, MDIO_MMD_VEND2, t1s_defaults[i].address, t1s_defaults[i].value);
 }
 
 static bool t1s_plca_enabled(struct sim_phy *phy)
 {
-	return t1s_get(phy, T1S_PLCA_CTRL0) & T1S_PLCA_ENABLE;
+	return mmd_get(phy, MDIO_MMD_VEND2, T1S_PLCA_CTRL0) & T1S_PLCA_ENABLE;
+}
+
+static unsigned int t1s_node(struct sim_phy *phy)
+{
+	return mmd_get(phy, MDIO_MMD_VEND2, T1S_PLCA_CTRL1) & 0xff;
 }
 
 /* PLCA runs while the cable is plugged, this node takes part, and some node
@@ -364,79 +458,69 @@ static bool t1s_plca_enabled(struct sim_phy *phy)
 static bool t1s_plca_up(struct sim_phy *phy)
 {
 	struct sim_phy *peer = &phy->cable->end[!phy->index];
-	bool coordinator = (t1s_get(phy, T1S_PLCA_CTRL1) & 0xff) == 0 ||
-			   (peer->kind == SIM_LAN8670 && t1s_plca_enabled(peer) &&
-			    (t1s_get(peer, T1S_PLCA_CTRL1) & 0xff) == 0);
+	bool coordinator = t1s_node(phy) == 0 ||
+			   (peer->kind == SIM_LAN8670 && t1s_plca_enabled(peer) && t1s_node(peer) == 0);
 
 	return !phy->cable->pulled && phy->cable->fault == SIM_FAULT_NONE && t1s_plca_enabled(phy) && coordinator;
 }
 
-static u16 t1s_mmd_read(struct sim_phy *phy, u16 address)
+static u16 t1s_mmd_read(struct sim_phy *phy, u8 devad, u16 address)
 {
+	if (devad != MDIO_MMD_VEND2)
+		return 0;
 	switch (address) {
 	case T1S_STS2:
-		return t1s_get(phy, address) | T1S_RESET_DONE;
+		return mmd_get(phy, devad, address) | T1S_RESET_DONE;
 	case T1S_PLCA_IDVER:
 		return 0x0a10; /* OPEN Alliance TC14, version 1.0 */
 	case T1S_PLCA_STATUS:
 		return t1s_plca_up(phy) ? BIT(15) : 0;
 	default:
-		return t1s_get(phy, address);
+		return mmd_get(phy, devad, address);
 	}
 }
 
-static void t1s_mmd_write(struct sim_phy *phy, u16 address, u16 value)
+static void t1s_mmd_write(struct sim_phy *phy, u8 devad, u16 address, u16 value)
 {
-	u16 *slot;
-
-	if (address == T1S_PLCA_IDVER || address == T1S_PLCA_STATUS)
+	if (devad != MDIO_MMD_VEND2 || address == T1S_PLCA_IDVER || address == T1S_PLCA_STATUS)
 		return;
-	if (address == T1S_PLCA_CTRL0 && (value & T1S_PLCA_RESET)) {
+	if (address == T1S_PLCA_CTRL0 && (value & T1S_PLCA_RESET))
 		t1s_plca_reset(phy);
-		return;
-	}
-	slot = t1s_slot(phy, address);
-	if (slot)
-		*slot = value;
+	else
+		mmd_set(phy, devad, address, value);
 }
 
-static bool t1s_mmd_data(const struct sim_phy *phy)
+/* ---- LAN887x (6.12's microchip_t1): 100/1000BASE-T1, Clause 45 registers */
+
+#define LAN887X_EFUSE_DAT9 0xf209
+#define LAN887X_CHIP_SOFT_RST 0xf03f
+
+static u16 lan887x_mmd_read(struct sim_phy *phy, u8 devad, u16 address)
 {
-	/* Function bits 15:14 (0: address), device 4:0. */
-	return (phy->regs[T1S_MMD_CTRL] >> 14) != 0 && (phy->regs[T1S_MMD_CTRL] & 0x1f) == T1S_MMD_VEND2;
+	if (devad == MDIO_MMD_PMAPMD) {
+		switch (address) {
+		case MDIO_STAT1:
+			return sim_link(phy->cable) ? MDIO_STAT1_LSTATUS : 0;
+		case MDIO_STAT2:
+			return MDIO_PMA_STAT2_EXTABLE;
+		case MDIO_PMA_EXTABLE:
+			return MDIO_PMA_EXTABLE_BT1;
+		case MDIO_PMA_PMD_BT1:
+			return MDIO_PMA_PMD_BT1_B100_ABLE | MDIO_PMA_PMD_BT1_B1000_ABLE;
+		}
+	}
+	if (devad == MDIO_MMD_AN && address == MDIO_AN_T1_STAT)
+		return 0; /* no auto-negotiation */
+	if (devad == MDIO_MMD_VEND1 && address == LAN887X_EFUSE_DAT9)
+		return 0x0201; /* RGMII, SGMII disabled */
+	if (devad == MDIO_MMD_VEND1 && address == LAN887X_CHIP_SOFT_RST)
+		return 0; /* done at once */
+	return mmd_get(phy, devad, address);
 }
 
-static u16 t1s_read(struct sim_phy *phy, int reg)
+static void lan887x_mmd_write(struct sim_phy *phy, u8 devad, u16 address, u16 value)
 {
-	switch (reg) {
-	case MII_BMSR:
-		return BMSR_ERCAP | BMSR_LSTATUS;
-	case T1S_MMD_DATA:
-		return t1s_mmd_data(phy) ? t1s_mmd_read(phy, phy->mmd_address) : phy->mmd_address;
-	default:
-		return phy->regs[reg];
-	}
-}
-
-static void t1s_write(struct sim_phy *phy, int reg, u16 value)
-{
-	switch (reg) {
-	case MII_BMCR:
-		phy->regs[reg] = value & ~BMCR_RESET;
-		break;
-	case T1S_MMD_DATA:
-		if (!(phy->regs[T1S_MMD_CTRL] >> 14))
-			phy->mmd_address = value;
-		else if (t1s_mmd_data(phy))
-			t1s_mmd_write(phy, phy->mmd_address, value);
-		break;
-	case MII_BMSR:
-	case MII_PHYSID1:
-	case MII_PHYSID2:
-		break;
-	default:
-		phy->regs[reg] = value;
-	}
+	mmd_set(phy, devad, address, value);
 }
 
 static void sim_phy_reset(struct sim_phy *phy, bool leader)
@@ -451,6 +535,8 @@ static void sim_phy_reset(struct sim_phy *phy, bool leader)
 		phy->regs[TJA_CFG1] = leader ? BIT(15) : 0;
 	} else if (phy->kind == SIM_LAN8670) {
 		t1s_plca_reset(phy);
+	} else if (phy->kind == SIM_LAN887X) {
+		mmd_set(phy, MDIO_MMD_PMAPMD, MDIO_PMA_PMD_BT1_CTRL, leader ? MDIO_PMA_PMD_BT1_CTRL_CFG_MST : 0);
 	} else {
 		phy->regs[MII_CTRL1000] = leader ? CTL1000_AS_MASTER : 0;
 	}
@@ -475,8 +561,8 @@ static int sim_mdio_read(struct mii_bus *bus, int addr, int reg)
 	mutex_lock(&phy->cable->lock);
 	if (phy->kind == SIM_TJA1100)
 		value = tja_read(phy, reg);
-	else if (phy->kind == SIM_LAN8670)
-		value = t1s_read(phy, reg);
+	else if (phy->kind == SIM_LAN8670 || phy->kind == SIM_LAN887X)
+		value = mmd_phy_read(phy, reg);
 	else
 		value = lan_read(phy, reg);
 	mutex_unlock(&phy->cable->lock);
@@ -492,8 +578,8 @@ static int sim_mdio_write(struct mii_bus *bus, int addr, int reg, u16 value)
 	mutex_lock(&phy->cable->lock);
 	if (phy->kind == SIM_TJA1100)
 		tja_write(phy, reg, value);
-	else if (phy->kind == SIM_LAN8670)
-		t1s_write(phy, reg, value);
+	else if (phy->kind == SIM_LAN8670 || phy->kind == SIM_LAN887X)
+		mmd_phy_write(phy, reg, value);
 	else
 		lan_write(phy, reg, value);
 	mutex_unlock(&phy->cable->lock);
@@ -745,7 +831,7 @@ static int sim_state_show(struct seq_file *file, void *unused)
 		   sim_powered(phy) ? "on" : "off", sim_leader(phy) ? "yes" : "no",
 		   sim_link(phy->cable) ? "up" : "down");
 	if (phy->kind == SIM_LAN8670) {
-		u16 ctrl1 = t1s_get(phy, T1S_PLCA_CTRL1);
+		u16 ctrl1 = mmd_get(phy, MDIO_MMD_VEND2, T1S_PLCA_CTRL1);
 
 		seq_printf(file, " plca=%s node=%u count=%u up=%s", t1s_plca_enabled(phy) ? "on" : "off",
 			   ctrl1 & 0xff, ctrl1 >> 8, t1s_plca_up(phy) ? "yes" : "no");
@@ -844,7 +930,9 @@ static int sim_port_add(struct sim_cable *cable, int index)
 	}
 	phy->ndev = ndev;
 	netif_carrier_off(ndev);
-	ret = phy_connect_direct(ndev, phy->phydev, sim_adjust_link, PHY_INTERFACE_MODE_MII);
+	/* The LAN887x's driver takes RGMII or SGMII only. */
+	ret = phy_connect_direct(ndev, phy->phydev, sim_adjust_link,
+				 phy->kind == SIM_LAN887X ? PHY_INTERFACE_MODE_RGMII_ID : PHY_INTERFACE_MODE_MII);
 	if (ret)
 		return ret;
 	sim_debugfs_add(phy);
