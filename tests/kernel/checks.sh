@@ -380,9 +380,12 @@ check_unprivileged() {
 
 # The kernel warned of nothing during the run (a WARN, an oops, a PHY driver's
 # "Unsupported Master/Slave mode" that halts the PHY): none is caused on purpose.
+# kernel_warnings: the warnings in the kernel's log since the last call
+# (which empties the log), one per line.
+kernel_warnings() { dmesg -c | grep -E 'WARNING:|cut here|Oops|BUG:|Unsupported Master/Slave|phy_error' || true; }
 check_kernel_log() {
   local warnings
-  warnings=$(dmesg | grep -E 'WARNING:|cut here|Oops|BUG:|Unsupported Master/Slave|phy_error' || true)
+  warnings=$(kernel_warnings)
   check kernel/no-warning "$warnings" is "$warnings" ""
 }
 

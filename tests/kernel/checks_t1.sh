@@ -175,6 +175,24 @@ check_t1_never_up() {
   done
   wait_until 10 linked sim4 sim5
   check t1/never-up-linked-after "$(phy_state sim4); $(phy_state sim5)" linked sim4 sim5
+  check_t1_preferred_halts
+}
+
+# On purpose, past the service: a preferred role straight through ethtool is
+# answered 0, then the driver warns and halts the PHY (why the service never
+# sends one to these PHYs). The warning is taken out of the log here, so the
+# run's last check still fails on any other.
+check_t1_preferred_halts() {
+  local earlier answer warnings
+  earlier=$(kernel_warnings)
+  check t1/no-warning-before-on-purpose "$earlier" is "$earlier" ""
+  ethtool -s sim4 master-slave preferred-slave
+  answer=$?
+  sleep 2
+  warnings=$(kernel_warnings)
+  check t1/preferred-role-answered-0 "exit $answer" is "$answer" 0
+  check t1/preferred-role-warns "$warnings" has "$warnings" "Unsupported Master/Slave mode"
+  check t1/preferred-role-halts "$(phy_state sim4)" not linked sim4 sim5
 }
 
 # The cable pulled and plugged; the configured word reads back as written
