@@ -337,7 +337,7 @@ TEST(WordToRequest, RestoringPutsTheOldSettingsBack)
 {
     LinkModesInfo before;
     before.autoneg = true;
-    before.supported = kT1Modes;
+    before.supported = kT1AnegPhy;
     before.advertised = kT1Modes | bits({ETHTOOL_LINK_MODE_Pause_BIT});
     before.leader_config = MASTER_SLAVE_CFG_MASTER_PREFERRED;
     const LinkModesRequest restore = request_restoring(TW_INTERFACE_T1, before, 0);
@@ -360,6 +360,24 @@ TEST(WordToRequest, RestoringPutsTheOldSettingsBack)
     EXPECT_EQ(sent->advertised, before.advertised);
     EXPECT_EQ(sent->supported, kT1Modes);  // the mask: the medium's modes
     EXPECT_EQ(sent->leader_config, MASTER_SLAVE_CFG_UNSUPPORTED);
+}
+
+// A halted 100BASE-T1 PHY reads back the preferred role that halted it: that
+// never goes back to a PHY without auto-negotiation, where it would halt it
+// again; a PHY that negotiates gets it back.
+TEST(WordToRequest, RestoringSendsNoPreferredRoleToAPhyWithoutAneg)
+{
+    LinkModesInfo before;
+    before.supported = kT1NoAnegModes;
+    before.speed = 100;
+    before.duplex = DUPLEX_FULL;
+    before.leader_config = MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T1, before, 0).leader_config, std::nullopt);
+    before.leader_config = MASTER_SLAVE_CFG_MASTER_FORCE;
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T1, before, 0).leader_config, MASTER_SLAVE_CFG_MASTER_FORCE);
+    before.supported = kT1AnegPhy;
+    before.leader_config = MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T1, before, 0).leader_config, MASTER_SLAVE_CFG_SLAVE_PREFERRED);
 }
 
 // A real driver reports a fixed mode's speed and duplex only while the link is

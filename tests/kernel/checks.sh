@@ -41,7 +41,9 @@ run_base() {
 }
 
 # Checks of faults not mended yet (name prefixes): they fail as XFAIL.
-KNOWN_FAULTS=""
+# t1/halted-phy-write-runs: a PHY its driver halted (a preferred role written
+# past the service) looks to the service like one with no link.
+KNOWN_FAULTS="t1/halted-phy-write-runs"
 
 # ---- helpers
 

@@ -180,7 +180,7 @@ check_t1_never_up() {
 
 # On purpose, past the service: a preferred role straight through ethtool is
 # answered 0, then the driver warns and halts the PHY (why the service never
-# sends one to these PHYs). The warning is taken out of the log here, so the
+# sends one to these PHYs). The warnings are taken out of the log here, so the
 # run's last check still fails on any other.
 check_t1_preferred_halts() {
   local earlier answer warnings
@@ -193,6 +193,25 @@ check_t1_preferred_halts() {
   check t1/preferred-role-answered-0 "exit $answer" is "$answer" 0
   check t1/preferred-role-warns "$warnings" has "$warnings" "Unsupported Master/Slave mode"
   check t1/preferred-role-halts "$(phy_state sim4)" not linked sim4 sim5
+  # The kernel shows nothing of the halt (the setting it reports is the last
+  # one the PHY ran), so a forced role through the service is a write equal
+  # to it, answered 0, while the PHY runs nothing (XFAIL, see KNOWN_FAULTS).
+  ctl set-modes 2/0 fixed 100 follower
+  wait_until 3 linked sim4 sim5
+  check t1/halted-phy-write-runs "exit $rc; $(phy_state sim4) $(role_now sim4)" linked sim4 sim5
+  # What brings it back: a forced value the kernel does not skip (one not
+  # equal to the one it reports), the interface down and up, then the role
+  # wanted (6.1 skipped it before: it still reported that one). Stopping the
+  # halted PHY warns too (6.1): also on purpose, taken out of the log.
+  ethtool -s sim4 master-slave forced-master
+  ethtool -s sim4 master-slave forced-slave
+  $IP link set sim4 down
+  $IP link set sim4 up
+  wait_until 5 role_reported sim4
+  ethtool -s sim4 master-slave forced-slave
+  wait_until 10 linked sim4 sim5
+  check t1/halted-phy-recovered "$(phy_state sim4)" linked sim4 sim5
+  kernel_warnings >/dev/null
 }
 
 # The cable pulled and plugged; the configured word reads back as written

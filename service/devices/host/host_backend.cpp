@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include <linux/if_arp.h>
 
 #include "devices/host/kernel_errors.h"
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/privileges.h"
+#include "devices/host/role_settling.h"
 #include "devices/indexed_lookup.h"
 #include "base/service_log.h"
 #include "devices/host/host_selection.h"
@@ -544,12 +543,9 @@ Ttw_status HostBackend::write_link_modes(const HostInterface &port, uint16_t wor
     }
     LinkModesInfo after;
     int read_error = kernel_.link_modes(index, after);
-    // The role the kernel reports is the PHY's at its last poll (once a
-    // second): a fresh one shows only after the next.
-    for (int wait = 0; !read_error && wait < kRolePollWaits && only_role_pending(request, after); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        read_error = kernel_.link_modes(index, after);
-    }
+    // A role shows only at the PHY's next poll (role_settling.h).
+    if (!read_error)
+        read_error = settle_role(kernel_, index, request, after);
     if (read_error || !request_taken(request, after)) {
         // A write the kernel took only in part is undone: a refused set changes nothing.
         kernel_.set_link_modes(index, request_restoring(port.type, before, served_word));

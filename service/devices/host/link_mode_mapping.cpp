@@ -259,7 +259,12 @@ LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo 
         if (!duplex_reported(before.duplex))
             request.duplex = served.duplex;
     }
-    if (has_known_leader_setting(type, before))
+    // A preferred role goes back only where the PHY can run one: a driver
+    // without auto-negotiation halts the PHY on it.
+    const bool preferred = before.leader_config == MASTER_SLAVE_CFG_MASTER_PREFERRED ||
+                           before.leader_config == MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    if (has_known_leader_setting(type, before) &&
+        !(preferred && type == TW_INTERFACE_T1 && !before.supported[ETHTOOL_LINK_MODE_Autoneg_BIT]))
         request.leader_config = before.leader_config;
     return request;
 }

@@ -57,8 +57,10 @@ bool only_role_pending(const LinkModesRequest &request, const LinkModesInfo &aft
 constexpr int kRolePollWaits = 15;
 
 // The write that puts the settings of `before` back (after a write the
-// kernel took only in part). A fixed speed and duplex the driver did not
-// report come from `served_word`, the configured word served before.
+// kernel took only in part), never a preferred role on a T1 PHY without
+// auto-negotiation (its driver would halt it). A fixed speed and duplex the
+// driver did not report come from `served_word`, the configured word served
+// before.
 LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo &before, uint16_t served_word);
 
 // The configured word the kernel's settings read as (a fixed word without
