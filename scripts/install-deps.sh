@@ -14,6 +14,7 @@ packages=(
   libmnl-dev iproute2
   help2man man-db groff-base appstream bash-completion lintian
   qemu-system-x86 busybox-static can-utils ethtool cpio kmod xz-utils
+  gcc-12 dwarves zstd file
   systemd
   openssh-client libwrap0
 )

@@ -42,6 +42,14 @@ const toml::node &required(const toml::table &table, std::string_view key, std::
     return *node;
 }
 
+bool read_bool(const toml::node &node, std::string_view key)
+{
+    const auto *value = node.as_boolean();
+    if (!value)
+        fail_at(node, "\"" + std::string(key) + "\" must be true or false");
+    return value->get();
+}
+
 std::string read_string(const toml::node &node, std::string_view key)
 {
     const auto *value = node.as_string();

@@ -32,6 +32,8 @@ uint32_t line_of(const toml::node &node);
 void reject_unknown_keys(const toml::table &table, std::initializer_list<std::string_view> known,
                          std::string_view where);
 const toml::node &required(const toml::table &table, std::string_view key, std::string_view where);
+// The node's value as a boolean, or fail_at(node, "\"KEY\" must be true or false").
+bool read_bool(const toml::node &node, std::string_view key);
 std::string read_string(const toml::node &node, std::string_view key);
 int64_t read_integer(const toml::node &node, std::string_view key, int64_t lowest, int64_t highest);
 // The array of tables `[[header]]`; header is the full dotted name, e.g. "device.interface".

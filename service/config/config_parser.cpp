@@ -8,6 +8,8 @@
 #include "base/whole_file.h"
 #include "config/fault_config.h"
 #include "config/host_config.h"
+#include "devices/sim_port_rule.h"
+#include "tidewell/forced_role_rule.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_rule.h"
@@ -115,7 +117,7 @@ CanSettings read_can_settings(const toml::node &node, Ttw_interface_type type, c
 
 SimInterface read_interface(const toml::table &table)
 {
-    reject_unknown_keys(table, {"name", "type", "mode", "partner", "can"}, "an interface");
+    reject_unknown_keys(table, {"name", "type", "mode", "autonegotiation", "partner", "can"}, "an interface");
     SimInterface port;
     port.name = read_name(required(table, "name", "an interface"), "name");
     const toml::node &type_node = required(table, "type", "an interface");
@@ -123,10 +125,19 @@ SimInterface read_interface(const toml::table &table)
     if (!interface_type_from_name(type_name, port.type))
         fail_at(type_node, "interface type \"" + type_name + "\" is not one of T1, T1S, T, CAN, CAN_FD, CAN_XL, LIN");
     port.configured_mode = default_mode_word(port.type);
+    if (const toml::node *aneg_node = table.get("autonegotiation")) {
+        if (!is_ethernet_type(port.type))
+            fail_at(*aneg_node, "\"autonegotiation\" is for Ethernet interfaces, not " + type_name);
+        port.autonegotiation = read_bool(*aneg_node, "autonegotiation");
+        if (!port.autonegotiation)
+            port.configured_mode = default_word_without_aneg(fixed_speed_bit(port.type));
+    }
     if (const toml::node *mode_node = table.get("mode")) {
         const auto mode = static_cast<uint16_t>(read_unsigned(*mode_node, "mode", 0xFFFF));
         if (check_mode_word(port.type, mode) != TW_STATUS_SUCCESS)
             fail_at(*mode_node, "mode word " + hex_word(mode) + " is not valid for a " + type_name + " interface");
+        if (const std::string why = capability_refusal_reason(port, mode); !why.empty())
+            fail_at(*mode_node, "mode word " + hex_word(mode) + " is not valid here: " + why);
         port.configured_mode = mode;
     }
     if (const toml::node *partner_node = table.get("partner"))

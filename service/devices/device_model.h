@@ -30,6 +30,7 @@ struct SimInterface {
     std::string name;
     Ttw_interface_type type = TW_INTERFACE_T1;
     uint16_t configured_mode = 0;        // 0 for the non-Ethernet types
+    bool autonegotiation = true;         // false: fixed words only (most 100BASE-T1 PHYs)
     std::optional<InterfaceRef> cable;   // the other end, when cabled
     std::optional<LinkPartner> partner;  // a simulated far end, when not cabled
     CanSettings can{};                   // the CAN types only: the settings in force

@@ -6,6 +6,7 @@
 #include "devices/interface_link.h"
 #include "devices/link_state.h"
 #include "base/service_log.h"
+#include "devices/sim_port_rule.h"
 #include "tidewell/can_bus_state.h"
 #include "tidewell/mode_word_rule.h"
 
@@ -104,6 +105,16 @@ Outcome SimulatedBackend::read_can_bus_state(uint16_t device, uint16_t interface
     state = bus_state_of(device, port(device, interface_));
     log_bus_state(device, interface_, state);
     return {};
+}
+
+Outcome SimulatedBackend::admit(uint16_t device, AppliedChange &applied)
+{
+    if (applied.change.field != StateChange::Field::link_modes)
+        return {};
+    std::string reason = capability_refusal_reason(port(device, applied.change.interface_), applied.change.mode);
+    if (reason.empty())
+        return {};
+    return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, std::move(reason)};
 }
 
 Outcome SimulatedBackend::carry_out(AppliedChange &applied)

@@ -32,8 +32,9 @@ protected:
     Outcome read_mode_word(uint16_t device, uint16_t interface_, uint16_t &mode) override;
     Outcome read_can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
     Outcome read_can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
-    // Every port runs whatever its type's rule allows.
-    Outcome admit(uint16_t, AppliedChange &) override { return {}; }
+    // A port runs whatever its type's rule allows, but for one configured
+    // without auto-negotiation, which runs fixed words only (sim_port_rule.h).
+    Outcome admit(uint16_t device, AppliedChange &applied) override;
     // The devices are this memory: they take a change at once.
     Durability durability(StateChange::Field) const override { return Durability::device_first; }
     Outcome carry_out(AppliedChange &applied) override;

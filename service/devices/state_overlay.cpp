@@ -1,6 +1,7 @@
 #include "devices/state_overlay.h"
 
 #include "base/service_log.h"
+#include "devices/sim_port_rule.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
@@ -41,8 +42,14 @@ void apply_state(DeviceSet &devices, const PersistedState &state)
                     target.name = *port.name;
             }
             if (port.mode) {
+                // A word the port cannot run (one remembered before it lost
+                // auto-negotiation) is not taken either.
+                const std::string cannot_run = capability_refusal_reason(target, *port.mode);
                 if (const Ttw_status status = check_mode_word(target.type, *port.mode))
                     log_refused(device.serial, index, "link modes " + hex_word(*port.mode), status);
+                else if (!cannot_run.empty())
+                    log_refused(device.serial, index, "link modes " + hex_word(*port.mode) + " (" + cannot_run + ")",
+                                TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
                 else
                     target.configured_mode = *port.mode;
             }

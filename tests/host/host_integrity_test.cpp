@@ -308,7 +308,7 @@ uint16_t remembered_word(const std::string &state_path)
     return entry != interfaces.end() && entry->second.mode ? *entry->second.mode : 0;
 }
 
-// Whether the kernel's link settings of `name` are what `word` asks of a T1 port.
+// Whether the kernel's link settings of `name` are what `word` asks of a BASE-T port.
 bool kernel_runs(const std::string &name, uint16_t word)
 {
     HostKernel kernel;
@@ -319,7 +319,7 @@ bool kernel_runs(const std::string &name, uint16_t word)
     LinkModesInfo now;
     LinkModesRequest request;
     return index != 0 && kernel.link_modes(index, now) == 0 &&
-           request_for_word(TW_INTERFACE_T1, word, now, request) == TW_STATUS_SUCCESS && request_taken(request, now);
+           request_for_word(TW_INTERFACE_T, word, now, request) == TW_STATUS_SUCCESS && request_taken(request, now);
 }
 
 TEST_F(HostIntegrity, KilledDuringLinkModeWritesTheKernelAndTheStateFileAgree)
@@ -330,14 +330,16 @@ TEST_F(HostIntegrity, KilledDuringLinkModeWritesTheKernelAndTheStateFileAgree)
     } catch (const std::runtime_error &error) {
         GTEST_SKIP() << "tap interfaces cannot be made here: " << error.what();
     }
-    links::set_link_settings("km0", {{ETHTOOL_LINK_MODE_100baseT1_Full_BIT, ETHTOOL_LINK_MODE_1000baseT1_Full_BIT},
-                                     {ETHTOOL_LINK_MODE_100baseT1_Full_BIT, ETHTOOL_LINK_MODE_1000baseT1_Full_BIT},
+    // BASE-T modes: a tap has no leader/follower setting, which a T1 port
+    // needs before it takes a role (the service refuses it there).
+    links::set_link_settings("km0", {{ETHTOOL_LINK_MODE_10baseT_Full_BIT, ETHTOOL_LINK_MODE_100baseT_Full_BIT},
+                                     {ETHTOOL_LINK_MODE_10baseT_Full_BIT, ETHTOOL_LINK_MODE_100baseT_Full_BIT},
                                      false,
                                      100,
                                      DUPLEX_FULL});
     // Two words a tap takes, written in turn so that every write changes something.
     const uint16_t words[] = {TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER,
-                              TW_ETH_LINK_MODE_1000MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER};
+                              TW_ETH_LINK_MODE_10MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER};
     ServiceFixture service("[host]\ninterfaces = [\"km0\"]\n");
     service.start();
     int acknowledged = 0;

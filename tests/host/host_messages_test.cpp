@@ -43,7 +43,12 @@ LinkModeBits bits(std::initializer_list<unsigned> indices)
     return set;
 }
 
+// A 100/1000BASE-T1 PHY that negotiates, and a 100BASE-T1 one that does not
+// (as the kernel's LAN87xx driver names it: 10BASE-T1L beside 100BASE-T1).
 const LinkModeBits kT1Modes = bits({ETHTOOL_LINK_MODE_100baseT1_Full_BIT, ETHTOOL_LINK_MODE_1000baseT1_Full_BIT});
+const LinkModeBits kT1AnegPhy = kT1Modes | bits({ETHTOOL_LINK_MODE_Autoneg_BIT});
+const LinkModeBits kT1NoAnegModes = bits({ETHTOOL_LINK_MODE_100baseT1_Full_BIT, ETHTOOL_LINK_MODE_10baseT1L_Full_BIT,
+                                          ETHTOOL_LINK_MODE_TP_BIT});
 const LinkModeBits kT1SModes = bits({kernel::kLinkMode10baseT1SFull, kernel::kLinkMode10baseT1SHalf,
                                      kernel::kLinkMode10baseT1SP2mpHalf});
 const LinkModeBits kBaseTModes =
@@ -148,14 +153,14 @@ struct WordCase {
 };
 
 const WordCase kWordCases[] = {
-    {"t1 aneg both speeds free", TW_INTERFACE_T1, kT1Modes, MASTER_SLAVE_CFG_MASTER_FORCE,
+    {"t1 aneg both speeds free", TW_INTERFACE_T1, kT1AnegPhy, MASTER_SLAVE_CFG_MASTER_FORCE,
      kAneg | k100 | k1000 | kFull | kLeader | kFollower, TW_STATUS_SUCCESS, true, kT1Modes, 0, 0,
      MASTER_SLAVE_CFG_SLAVE_PREFERRED, kAneg | k100 | k1000 | kFull | kFollower | kPrefer},
-    {"t1 aneg 1000 leader preferred", TW_INTERFACE_T1, kT1Modes, MASTER_SLAVE_CFG_SLAVE_PREFERRED,
+    {"t1 aneg 1000 leader preferred", TW_INTERFACE_T1, kT1AnegPhy, MASTER_SLAVE_CFG_SLAVE_PREFERRED,
      kAneg | k1000 | kFull | TW_ETH_LINK_MODE_LEADER_PREFERRED, TW_STATUS_SUCCESS, true,
      bits({ETHTOOL_LINK_MODE_1000baseT1_Full_BIT}), 0, 0, MASTER_SLAVE_CFG_MASTER_PREFERRED,
      kAneg | k1000 | kFull | TW_ETH_LINK_MODE_LEADER_PREFERRED},
-    {"t1 aneg 100 forced follower", TW_INTERFACE_T1, kT1Modes, MASTER_SLAVE_CFG_SLAVE_PREFERRED,
+    {"t1 aneg 100 forced follower", TW_INTERFACE_T1, kT1AnegPhy, MASTER_SLAVE_CFG_SLAVE_PREFERRED,
      kAneg | k100 | kFull | kFollower, TW_STATUS_SUCCESS, true, bits({ETHTOOL_LINK_MODE_100baseT1_Full_BIT}), 0, 0,
      MASTER_SLAVE_CFG_SLAVE_FORCE, kAneg | k100 | kFull | kFollower},
     {"t1 fixed 100 leader", TW_INTERFACE_T1, kT1Modes, MASTER_SLAVE_CFG_SLAVE_PREFERRED, k100 | kFull | kLeader,
@@ -195,6 +200,25 @@ const WordCase kWordCases[] = {
     {"unnamed bit", TW_INTERFACE_T1, kT1Modes, 0, kAneg | k100 | kLeader | 0x8000, TW_STATUS_INVALID_ARGUMENT, false, {}, 0, 0, std::nullopt, 0},
     {"fixed with two speeds", TW_INTERFACE_T1, kT1Modes, 0, k100 | k1000 | kLeader, TW_STATUS_INVALID_COMBINATION, false, {}, 0, 0, std::nullopt, 0},
     {"can interface", TW_INTERFACE_CAN_FD, {}, 0, kAneg | k100 | kLeader, TW_STATUS_INVALID_INTERFACE, false, {}, 0, 0, std::nullopt, 0},
+    // A 100BASE-T1 PHY without auto-negotiation runs forced roles only: a
+    // free or preferred role would halt it, auto-negotiation it never runs.
+    {"t1 no aneg: free role refused", TW_INTERFACE_T1, kT1NoAnegModes, MASTER_SLAVE_CFG_MASTER_FORCE,
+     kAneg | k100 | kFull | kLeader | kFollower, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false, {}, 0, 0,
+     std::nullopt, 0},
+    {"t1 no aneg: preferred role refused", TW_INTERFACE_T1, kT1NoAnegModes, MASTER_SLAVE_CFG_MASTER_FORCE,
+     kAneg | k100 | kFull | TW_ETH_LINK_MODE_FOLLOWER_PREFERRED, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false,
+     {}, 0, 0, std::nullopt, 0},
+    {"t1 no aneg: aneg with one role refused", TW_INTERFACE_T1, kT1NoAnegModes, MASTER_SLAVE_CFG_MASTER_FORCE,
+     kAneg | k100 | kFull | kLeader, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false, {}, 0, 0, std::nullopt, 0},
+    {"t1 no aneg: fixed follower taken", TW_INTERFACE_T1, kT1NoAnegModes, MASTER_SLAVE_CFG_MASTER_FORCE,
+     k100 | kFull | kFollower, TW_STATUS_SUCCESS, false, {}, 100, DUPLEX_FULL, MASTER_SLAVE_CFG_SLAVE_FORCE,
+     k100 | kFull | kFollower},
+    {"t1 reporting no role setting (never up) refused", TW_INTERFACE_T1, kT1NoAnegModes, 0, k100 | kFull | kLeader,
+     TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, false, {}, 0, 0, std::nullopt, 0},
+    {"base-t aneg keeps a preferred role", TW_INTERFACE_T, kBaseTModes, MASTER_SLAVE_CFG_SLAVE_PREFERRED,
+     kAneg | k1000 | kFull | TW_ETH_LINK_MODE_LEADER_PREFERRED, TW_STATUS_SUCCESS, true,
+     bits({ETHTOOL_LINK_MODE_1000baseT_Full_BIT}), 0, 0, MASTER_SLAVE_CFG_MASTER_PREFERRED,
+     kAneg | k1000 | kFull | TW_ETH_LINK_MODE_LEADER_PREFERRED},
 };
 
 class WordToRequest : public testing::TestWithParam<WordCase> {};
@@ -257,11 +281,63 @@ INSTANTIATE_TEST_SUITE_P(Words, WordToRequest, testing::ValuesIn(kWordCases),
                              return name;
                          });
 
+TEST(WordToRequest, RefusalsSayWhyInWords)
+{
+    const struct {
+        const char *name;
+        LinkModeBits supported;
+        uint8_t leader_config;
+        uint16_t word;
+        const char *reason;
+    } cases[] = {
+        {"aneg on a 100BASE-T1 PHY without it", kT1NoAnegModes, MASTER_SLAVE_CFG_MASTER_FORCE,
+         kAneg | k100 | kFull | kLeader | kFollower,
+         "this 100BASE-T1 PHY has no auto-negotiation: choose one role, e.g. fixed 100 leader"},
+        {"a 100/1000BASE-T1 PHY without it", kT1Modes, MASTER_SLAVE_CFG_SLAVE_FORCE,
+         kAneg | k1000 | kFull | TW_ETH_LINK_MODE_LEADER_PREFERRED,
+         "this 100/1000BASE-T1 PHY has no auto-negotiation: choose one role, e.g. fixed 100 leader"},
+        {"a port never up", kT1NoAnegModes, 0, k100 | kFull | kLeader,
+         "the kernel reports no leader/follower setting for this port yet (it has not been up since the machine "
+         "started): bring the interface up and set the mode again"},
+        {"a speed the PHY lacks", kT1NoAnegModes, MASTER_SLAVE_CFG_MASTER_FORCE, k1000 | kFull | kLeader,
+         "the interface does not support those speeds"},
+    };
+    for (const auto &c : cases) {
+        LinkModesInfo now;
+        now.supported = c.supported;
+        now.leader_config = c.leader_config;
+        LinkModesRequest request;
+        EXPECT_EQ(request_for_word(TW_INTERFACE_T1, c.word, now, request), TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE)
+            << c.name;
+        EXPECT_EQ(word_refusal_reason(TW_INTERFACE_T1, c.word, now), c.reason) << c.name;
+    }
+}
+
+// The role the kernel reports lags a write until the PHY's next poll: only a
+// write whose role alone is still the old one is worth waiting for.
+TEST(WordToRequest, OnlyALaggingRoleIsWaitedFor)
+{
+    LinkModesInfo now;
+    now.supported = kT1NoAnegModes;
+    now.leader_config = MASTER_SLAVE_CFG_MASTER_FORCE;
+    LinkModesRequest request;
+    ASSERT_EQ(request_for_word(TW_INTERFACE_T1, k100 | kFull | kFollower, now, request), TW_STATUS_SUCCESS);
+    LinkModesInfo after = now;
+    after.speed = 100;
+    after.duplex = DUPLEX_FULL;
+    EXPECT_TRUE(only_role_pending(request, after));
+    after.leader_config = MASTER_SLAVE_CFG_SLAVE_FORCE;
+    EXPECT_FALSE(only_role_pending(request, after)) << "the role is there";
+    after.leader_config = MASTER_SLAVE_CFG_MASTER_FORCE;
+    after.autoneg = true;
+    EXPECT_FALSE(only_role_pending(request, after)) << "more than the role differs";
+}
+
 TEST(WordToRequest, RestoringPutsTheOldSettingsBack)
 {
     LinkModesInfo before;
     before.autoneg = true;
-    before.supported = kT1Modes;
+    before.supported = kT1AnegPhy;
     before.advertised = kT1Modes | bits({ETHTOOL_LINK_MODE_Pause_BIT});
     before.leader_config = MASTER_SLAVE_CFG_MASTER_PREFERRED;
     const LinkModesRequest restore = request_restoring(TW_INTERFACE_T1, before, 0);
@@ -284,6 +360,24 @@ TEST(WordToRequest, RestoringPutsTheOldSettingsBack)
     EXPECT_EQ(sent->advertised, before.advertised);
     EXPECT_EQ(sent->supported, kT1Modes);  // the mask: the medium's modes
     EXPECT_EQ(sent->leader_config, MASTER_SLAVE_CFG_UNSUPPORTED);
+}
+
+// A halted 100BASE-T1 PHY reads back the preferred role that halted it: that
+// never goes back to a PHY without auto-negotiation, where it would halt it
+// again; a PHY that negotiates gets it back.
+TEST(WordToRequest, RestoringSendsNoPreferredRoleToAPhyWithoutAneg)
+{
+    LinkModesInfo before;
+    before.supported = kT1NoAnegModes;
+    before.speed = 100;
+    before.duplex = DUPLEX_FULL;
+    before.leader_config = MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T1, before, 0).leader_config, std::nullopt);
+    before.leader_config = MASTER_SLAVE_CFG_MASTER_FORCE;
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T1, before, 0).leader_config, MASTER_SLAVE_CFG_MASTER_FORCE);
+    before.supported = kT1AnegPhy;
+    before.leader_config = MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    EXPECT_EQ(request_restoring(TW_INTERFACE_T1, before, 0).leader_config, MASTER_SLAVE_CFG_SLAVE_PREFERRED);
 }
 
 // A real driver reports a fixed mode's speed and duplex only while the link is
@@ -368,6 +462,9 @@ TEST(KernelReplies, BecomeStatusRecords)
         {"t1 up, fixed 100 as follower",
          linkmodes_reply(false, {}, kT1Modes, 100, DUPLEX_FULL, MASTER_SLAVE_CFG_SLAVE_FORCE, MASTER_SLAVE_STATE_SLAVE),
          linkstate_reply(true), TW_INTERFACE_T1, eth(TW_INTERFACE_T1, TW_ETH_LINK_STATE_UP, k100 | kFull | kFollower)},
+        {"t1 up, a driver without a role state runs its forced role",
+         linkmodes_reply(false, {}, kT1NoAnegModes, 100, DUPLEX_FULL, MASTER_SLAVE_CFG_MASTER_FORCE, 0),
+         linkstate_reply(true), TW_INTERFACE_T1, eth(TW_INTERFACE_T1, TW_ETH_LINK_STATE_UP, k100 | kFull | kLeader)},
         {"t1 down reports no running mode",
          linkmodes_reply(true, kT1Modes, kT1Modes, SPEED_UNKNOWN, DUPLEX_UNKNOWN, MASTER_SLAVE_CFG_SLAVE_PREFERRED,
                          MASTER_SLAVE_STATE_UNKNOWN),

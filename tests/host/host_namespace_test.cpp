@@ -231,7 +231,7 @@ TEST_F(HostNamespace, VethRefusalsSayWhyInWords)
         const char *expected;
     } cases[] = {
         {"a port that runs no fixed mode", tw_set_eth_interface_mode(1, 0, fixed_100_leader), reason(),
-         "pt-a does not support those modes"},
+         "pt-a: the interface does not support those speeds"},
         {"a word the rule refuses", tw_set_eth_interface_mode(1, 0, fixed_100_leader | 0x8000), reason(),
          "bits 0x8000 of the mode word have no meaning"},
         {"a port that cannot blink", tw_identify_interface(1, 0), reason(), "the kernel refused to identify"},
@@ -241,7 +241,7 @@ TEST_F(HostNamespace, VethRefusalsSayWhyInWords)
         EXPECT_NE(c.reason.find(c.expected), std::string::npos) << c.what << ": " << c.reason;
     }
     // The service's log says the same.
-    EXPECT_NE(service_.log().find("refused: pt-a does not support those modes"), std::string::npos) << service_.log();
+    EXPECT_NE(service_.log().find("refused: pt-a: the interface does not support those speeds"), std::string::npos) << service_.log();
 }
 
 // Some refusals come with the kernel's own explanation (its extended

@@ -12,23 +12,38 @@
 
 IP=/usr/sbin/ip # iproute2's: busybox's own ip applet knows no CAN
 export PELLION_SERVICE_SOCKET=/run/pellion/service.sock
+CONFIG=/tmp/host.toml
 STATE=/tmp/state.toml
 LOG=/tmp/service.log
 TRACE=/sys/kernel/tracing
 
+# The kernel's command line names the sets of groups this guest runs
+# (checks=base,t1): base for the Intel NICs and CAN controllers, t1 for the
+# emulated automotive PHYs (phy_sim); both end with the guest's kernel log
+# holding no warning nobody caused on purpose.
 run_checks() {
-  setup_guest
-  start_service
-  for group in listing identify rename hotplug identify_outcome aneg fixed refused cable can can_kept restart unprivileged; do
+  local set
+  for set in $(echo "${checks:-base}" | tr ',' ' '); do "run_$set"; done
+  check_kernel_log
+}
+run_groups() {
+  for group in "$@"; do
     echo "guest: $group at $(now) s"
     "check_$group"
   done
+}
+run_base() {
+  setup_guest
+  start_service
+  run_groups listing identify rename hotplug identify_outcome aneg fixed refused cable can can_kept restart unprivileged
   stop_service
   sed 's/^/service: /' "$LOG"
 }
 
 # Checks of faults not mended yet (name prefixes): they fail as XFAIL.
-KNOWN_FAULTS=""
+# t1/halted-phy-write-runs: a PHY its driver halted (a preferred role written
+# past the service) looks to the service like one with no link.
+KNOWN_FAULTS="t1/halted-phy-write-runs"
 
 # ---- helpers
 
@@ -115,7 +130,7 @@ setup_guest() {
 
 # start_service [USER]: the service, as root or as USER (no CAP_NET_ADMIN).
 start_service() {
-  local command="exec pellion-service --config /tmp/host.toml --socket $PELLION_SERVICE_SOCKET --state $STATE"
+  local command="exec pellion-service --config $CONFIG --socket $PELLION_SERVICE_SOCKET --state $STATE"
   if [ -n "${1:-}" ]; then
     su -s /bin/sh "$1" -c "$command" >>"$LOG" 2>&1 &
   else
@@ -165,8 +180,13 @@ check_listing() {
 # An interface, at once its device, at once another device: each answered 0,
 # and the kernel blinks them one after another (see check_identify_outcome).
 check_identify() {
-  echo 'p:blink_e1000e e1000e:e1000_set_phys_id port=+0(%di):string state=%si' >>$TRACE/kprobe_events
-  echo 'p:blink_e1000 e1000:e1000_set_phys_id port=+0(%di):string state=%si' >>$TRACE/kprobe_events
+  # The port's name lies where the kernel's struct net_device holds it (its
+  # start on 6.1, not on 6.12): kernel_test.sh reads the place from the
+  # kernel's type information and passes it on the command line.
+  local module
+  for module in e1000e e1000; do
+    echo "p:blink_$module $module:e1000_set_phys_id port=+${netdev_name_at:-0}(%di):string state=%si" >>$TRACE/kprobe_events
+  done
   echo 1 >$TRACE/events/kprobes/enable
   local codes=""
   for address in 0/0 0 1; do
@@ -487,3 +507,16 @@ check_unprivileged() {
   check unprivileged/kernel-unchanged "before: $kernel_before; after: $kernel_after" is "$kernel_after" "$kernel_before"
   check unprivileged/state-unchanged "" is "$(md5sum <$STATE)" "$state_before"
 }
+
+# The kernel warned of nothing during the run (a WARN, an oops, a PHY driver's
+# "Unsupported Master/Slave mode" that halts the PHY): none is caused on purpose.
+# kernel_warnings: the warnings in the kernel's log since the last call
+# (which empties the log), one per line.
+kernel_warnings() { dmesg -c | grep -E 'WARNING:|cut here|Oops|BUG:|Unsupported Master/Slave|phy_error' || true; }
+check_kernel_log() {
+  local warnings
+  warnings=$(kernel_warnings)
+  check kernel/no-warning "$warnings" is "$warnings" ""
+}
+
+. /checks_t1.sh

@@ -4,11 +4,12 @@
 # and can-utils, the given programs on the guest's PATH with every shared
 # library ldd names (at the same paths, so the build tree's run paths still
 # hold), the guest scripts, and the driver modules the guest loads with the
-# modules they depend on (depmod).
-# Usage: make_initramfs.sh KERNEL_TREE GUEST_DIR OUTPUT PROGRAM...
+# modules they depend on (depmod), the out-of-tree ones of MODULE_DIR
+# (build_phy_modules.sh) among them.
+# Usage: make_initramfs.sh KERNEL_TREE MODULE_DIR GUEST_DIR OUTPUT PROGRAM...
 set -euo pipefail
-tree=$1 guest=$2 output=$3
-shift 3
+tree=$1 built=$2 guest=$3 output=$4
+shift 4
 
 root=$(mktemp -d "$(dirname "$output")/root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
@@ -58,13 +59,20 @@ add_module() {
     add_module "$dependency"
   done
 }
-for module in e1000e e1000 can can-raw can-dev sja1000 kvaser_pci vcan; do
+for module in e1000e e1000 can can-raw can-dev sja1000 kvaser_pci vcan microchip_t1; do
   add_module "$module"
+done
+mkdir -p "$root/lib/modules/$version/extra"
+for file in "$built"/*.ko; do
+  cp "$file" "$root/lib/modules/$version/extra/"
+  for dependency in $(modinfo -F depends "$file" | tr ',' ' '); do
+    add_module "$dependency"
+  done
 done
 depmod -b "$root" "$version"
 
 cp "$guest/init.sh" "$root/init"
-cp "$guest/checks.sh" "$root/checks.sh"
+cp "$guest"/checks*.sh "$root/"
 chmod 755 "$root/init"
 printf '%s\n' "root:x:0:0:root:/root:/bin/sh" "nobody:x:65534:65534:nobody:/nonexistent:/bin/sh" >"$root/etc/passwd"
 printf '%s\n' "root:x:0:" "nogroup:x:65534:" >"$root/etc/group"

@@ -72,6 +72,11 @@ TEST_F(ReasonsTest, ARefusalSaysWhyInWords)
          TW_STATUS_INVALID_INTERFACE, "only Ethernet interfaces have link modes"},
         {"fixed without a role", kSwitch, 0, TW_ETH_LINK_MODE_100MBIT, TW_STATUS_INVALID_COMBINATION,
          "a fixed mode needs exactly one speed and one role"},
+        {"auto-negotiation on the 100BASE-T1 port without it", kSwitch, 3,
+         TW_ETH_LINK_MODE_ANEG | TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL | TW_ETH_LINK_MODE_LEADER |
+             TW_ETH_LINK_MODE_FOLLOWER,
+         TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE,
+         "this 100BASE-T1 port has no auto-negotiation: choose one role, e.g. fixed 100 leader"},
         {"a bit without a name", kSwitch, 0, 0x0008 | TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_LEADER,
          TW_STATUS_INVALID_ARGUMENT, "bits 0x0008 of the mode word have no meaning"},
     };

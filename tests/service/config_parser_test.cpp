@@ -43,6 +43,12 @@ TEST(ConfigParser, DemoSetMeetsItsPromises)
         t1_then_only_can_and_lin |= rest_is_can_or_lin;
     }
     EXPECT_EQ(types.size(), 7u);
+    // One 100BASE-T1 port without auto-negotiation, as most such PHYs are.
+    bool one_without_aneg = false;
+    for (const SimDevice &device : config.devices)
+        for (const SimInterface &port : device.interfaces)
+            one_without_aneg |= port.type == TW_INTERFACE_T1 && !port.autonegotiation;
+    EXPECT_TRUE(one_without_aneg);
     EXPECT_TRUE(several_t1);
     EXPECT_TRUE(t1_then_only_can_and_lin);
     EXPECT_TRUE(cabled);
@@ -61,6 +67,10 @@ TEST(ConfigParser, ReadsDevicesInterfacesAndCables)
   [[device.interface]]
   name = "Bus"
   type = "CAN_XL"
+  [[device.interface]]
+  name = "P3"
+  type = "T1"
+  autonegotiation = false
 [[cable]]
 a = { serial = 7, interface = 0 }
 b = { serial = 7, interface = 1 }
@@ -72,7 +82,12 @@ b = { serial = 7, interface = 1 }
     EXPECT_EQ(device.name, "Bench");
     EXPECT_EQ(device.serial, 7u);
     EXPECT_EQ(device.firmware_ean, 4260123450014u);
-    ASSERT_EQ(device.interfaces.size(), 3u);
+    ASSERT_EQ(device.interfaces.size(), 4u);
+    EXPECT_TRUE(device.interfaces[0].autonegotiation);
+    EXPECT_FALSE(device.interfaces[3].autonegotiation);
+    EXPECT_EQ(device.interfaces[3].configured_mode, TW_ETH_LINK_MODE_100MBIT | TW_ETH_LINK_MODE_DUPLEX_FULL |
+                                                        TW_ETH_LINK_MODE_FOLLOWER)
+        << "without auto-negotiation a port starts fixed";
     EXPECT_EQ(device.interfaces[0].configured_mode, 0x0282);
     EXPECT_EQ(device.interfaces[1].configured_mode, default_mode_word(TW_INTERFACE_T));
     EXPECT_EQ(device.interfaces[2].type, TW_INTERFACE_CAN_XL);
@@ -138,6 +153,14 @@ TEST(ConfigParser, ErrorsNameFileLineAndProblem)
                   "members = [{ serial = 7, interface = 0 }]\n[[can_bus]]\nname = \"c\"\n"
                   "members = [{ serial = 7, interface = 0 }]\n",
          "bench.toml:15: interface 0 of device 7 is on the CAN bus \"b\" already"},
+        {"auto-negotiation word on a port without it",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\nautonegotiation = false\nmode = 0x0786\n",
+         "bench.toml:11: mode word 0x0786 is not valid here: this 100BASE-T1 port has no auto-negotiation: choose one "
+         "role, e.g. fixed 100 leader"},
+        {"autonegotiation on CAN", device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\nautonegotiation = false\n",
+         "bench.toml:10: \"autonegotiation\" is for Ethernet interfaces, not CAN"},
+        {"autonegotiation as a word", device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\nautonegotiation = \"no\"\n",
+         "bench.toml:10: \"autonegotiation\" must be true or false"},
         {"partner mode word, in hex like every mode word",
          device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\npartner = { mode = 1 }\n",
          "bench.toml:10: mode word 0x0001 is not valid for a T1 interface"},

@@ -11,6 +11,7 @@
 #include "devices/host/kernel_errors.h"
 #include "devices/host/link_mode_mapping.h"
 #include "devices/host/privileges.h"
+#include "devices/host/role_settling.h"
 #include "devices/host/startup_reconciliation.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/name_rules.h"
@@ -247,7 +248,7 @@ Outcome HostBackend::admit(uint16_t device, AppliedChange &applied)
         return status_from_errno(error, ErrorScope::interface_);
     LinkModesRequest request;
     if (const Ttw_status status = request_for_word(found->type, change.mode, modes, request))
-        return {status, shown(found->link.name) + " does not support those modes"};
+        return {status, shown(found->link.name) + ": " + word_refusal_reason(found->type, change.mode, modes)};
     return {};
 }
 
@@ -280,11 +281,14 @@ Outcome HostBackend::write_link_modes(const HostInterface &entry, uint16_t word,
         return status_from_errno(error, ErrorScope::interface_);
     LinkModesRequest request;
     if (const Ttw_status status = request_for_word(entry.type, word, before, request))
-        return {status, name + " does not support those speeds"};
+        return {status, name + ": " + word_refusal_reason(entry.type, word, before)};
     if (const NetlinkAck ack = kernel_.set_link_modes(index, request); ack.error)
         return kernel_refusal(ack, ErrorScope::interface_, "the kernel refused the link modes of " + name);
     LinkModesInfo after;
-    const int read_error = kernel_.link_modes(index, after);
+    int read_error = kernel_.link_modes(index, after);
+    // A role shows only at the PHY's next poll (role_settling.h).
+    if (!read_error)
+        read_error = settle_role(kernel_, index, request, after);
     if (read_error || !request_taken(request, after)) {
         // A write the kernel took only in part is undone: a refused set changes nothing.
         kernel_.set_link_modes(index, request_restoring(entry.type, before, served_word));

@@ -7,6 +7,7 @@
 #include <linux/if_arp.h>
 
 #include "devices/host/kernel_constants.h"
+#include "devices/host/port_role_rule.h"
 #include "tidewell/interface_types.h"
 #include "tidewell/mode_word_roles.h"
 #include "tidewell/mode_word_rule.h"
@@ -170,6 +171,8 @@ Ttw_status request_for_word(Ttw_interface_type type, uint16_t word, const LinkMo
 {
     if (const Ttw_status status = check_mode_word(type, word))
         return status;
+    if (role_refusal(type, word, now))
+        return TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE;
     request = {};
     request.autoneg = (word & TW_ETH_LINK_MODE_ANEG) != 0;
     const bool half = (word & TW_ETH_LINK_MODE_DUPLEX_HALF) != 0;
@@ -206,6 +209,13 @@ Ttw_status request_for_word(Ttw_interface_type type, uint16_t word, const LinkMo
     return TW_STATUS_SUCCESS;
 }
 
+std::string word_refusal_reason(Ttw_interface_type type, uint16_t word, const LinkModesInfo &now)
+{
+    if (std::optional<std::string> reason = role_refusal(type, word, now))
+        return *reason;
+    return "the interface does not support those speeds";
+}
+
 bool request_taken(const LinkModesRequest &request, const LinkModesInfo &after)
 {
     if (after.autoneg != request.autoneg)
@@ -220,6 +230,15 @@ bool request_taken(const LinkModesRequest &request, const LinkModesInfo &after)
         return false;
     }
     return !request.leader_config || after.leader_config == *request.leader_config;
+}
+
+bool only_role_pending(const LinkModesRequest &request, const LinkModesInfo &after)
+{
+    if (!request.leader_config || after.leader_config == *request.leader_config)
+        return false;
+    LinkModesRequest without_role = request;
+    without_role.leader_config.reset();
+    return request_taken(without_role, after);
 }
 
 LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo &before, uint16_t served_word)
@@ -240,7 +259,12 @@ LinkModesRequest request_restoring(Ttw_interface_type type, const LinkModesInfo 
         if (!duplex_reported(before.duplex))
             request.duplex = served.duplex;
     }
-    if (has_known_leader_setting(type, before))
+    // A preferred role goes back only where the PHY can run one: a driver
+    // without auto-negotiation halts the PHY on it.
+    const bool preferred = before.leader_config == MASTER_SLAVE_CFG_MASTER_PREFERRED ||
+                           before.leader_config == MASTER_SLAVE_CFG_SLAVE_PREFERRED;
+    if (has_known_leader_setting(type, before) &&
+        !(preferred && type == TW_INTERFACE_T1 && !before.supported[ETHTOOL_LINK_MODE_Autoneg_BIT]))
         request.leader_config = before.leader_config;
     return request;
 }
@@ -270,6 +294,12 @@ uint16_t running_word(const LinkModesInfo &settings, bool link_up)
     if (settings.leader_state == MASTER_SLAVE_STATE_MASTER)
         word |= TW_ETH_LINK_MODE_LEADER;
     else if (settings.leader_state == MASTER_SLAVE_STATE_SLAVE)
+        word |= TW_ETH_LINK_MODE_FOLLOWER;
+    else if (settings.leader_state == MASTER_SLAVE_STATE_UNSUPPORTED &&
+             settings.leader_config == MASTER_SLAVE_CFG_MASTER_FORCE)
+        word |= TW_ETH_LINK_MODE_LEADER;  // no role state (the TJA1100's driver): a linked forced role runs
+    else if (settings.leader_state == MASTER_SLAVE_STATE_UNSUPPORTED &&
+             settings.leader_config == MASTER_SLAVE_CFG_SLAVE_FORCE)
         word |= TW_ETH_LINK_MODE_FOLLOWER;
     if (settings.autoneg)
         word |= TW_ETH_LINK_MODE_ANEG;
