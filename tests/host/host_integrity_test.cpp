@@ -421,7 +421,7 @@ TEST_F(HostIntegrity, StoredWordsTheRulesOrThePortRefuseAreLoggedAndDropped)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(service.state_path(), std::ios::trunc)
-            << format_state({{serial, DeviceState{std::string("Kept"), {{0, InterfaceState{{}, c.word, {}}}}}}});
+            << format_state({{serial, DeviceState{std::string("Kept"), {{0, InterfaceState{{}, c.word, {}, {}}}}}}});
         service.restart();
         const std::string log = service.log();
         const size_t line = log.find("the stored link modes " + hex_word(c.word) + " " + c.logged);

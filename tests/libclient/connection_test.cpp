@@ -313,7 +313,7 @@ TEST_F(ConnectionTest, ExactBytesOnTheWire)
         tw_client_shutdown();
     }
     const std::vector<uint8_t> expected{
-        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 2, 0,                               // Hello, protocol 2
+        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 3, 0,                               // Hello, protocol 3
         14, 0, 0, 0, 3, 7, 0x02, 0x01, 3, 0, 6, 0, 'P', 'o', 'r', 't', ' ', 'A',  // Request
     };
     EXPECT_EQ(sent, expected);
@@ -349,7 +349,7 @@ TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
         tw_client_shutdown();
     }
     const std::vector<uint8_t> expected{
-        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 2, 0,  // Hello
+        7, 0, 0, 0, 1, 'P', 'L', 'N', 'V', 3, 0,  // Hello
         4, 0, 0, 0, 3, 8, 0, 0,                   // the serial number request, and nothing before it
     };
     EXPECT_EQ(sent, expected);

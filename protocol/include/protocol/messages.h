@@ -14,12 +14,13 @@
 #include "protocol/operation.h"
 #include "tidewell/can_bus_state.h"
 #include "tidewell/can_settings.h"
+#include "tidewell/t1_readings.h"
 #include "tidewell/types.h"
 
 namespace protocol {
 
 // Raised when a message or an operation is added or changes; see README.md for the rule.
-inline constexpr uint16_t kProtocolVersion = 2;
+inline constexpr uint16_t kProtocolVersion = 3;
 // The oldest client version a service serves unless told otherwise: every
 // version so far only added to the one before.
 inline constexpr uint16_t kOldestClientVersion = 1;
@@ -55,6 +56,7 @@ struct Request {
     uint16_t mode = 0;        // field_mode
     std::string text;         // field_text
     CanSettings can{};        // field_can_settings
+    PlcaSettings plca{};      // field_plca_settings
     bool operator==(const Request &) const = default;
 };
 
@@ -68,6 +70,9 @@ struct Reply {
     std::array<uint8_t, 7> interface_status{};   // ResultKind::interface_status
     CanSettings can_settings;                    // ResultKind::can_settings
     CanBusState can_bus_state;                   // ResultKind::can_bus_state
+    EthDiagnostics eth_diagnostics;              // ResultKind::eth_diagnostics
+    CableTestReport cable_test;                  // ResultKind::cable_test
+    PlcaReading plca;                            // ResultKind::plca
     // On failure, why, in a few words for people (version 2; empty: none given).
     std::string reason;
     bool operator==(const Reply &) const = default;

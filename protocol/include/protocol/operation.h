@@ -16,6 +16,7 @@ enum RequestField : uint8_t {
     field_mode = 0x04,       // u16
     field_text = 0x08,       // u16 length + UTF-8 bytes
     field_can_settings = 0x10,  // the 16-byte CAN settings record
+    field_plca_settings = 0x20, // the 21-byte PLCA settings record
 };
 inline constexpr uint8_t fields_none = 0;
 inline constexpr uint8_t fields_d = field_device;
@@ -30,6 +31,9 @@ enum class ResultKind : uint8_t {
     interface_status, // the 7-byte interface status record
     can_settings,     // the 16-byte CAN settings record
     can_bus_state,    // the 5-byte CAN bus state record
+    eth_diagnostics,  // the 15-byte diagnostics record
+    cable_test,       // state, pair count, 6 bytes per pair
+    plca,             // PLCA settings record, status, segment findings
 };
 
 // The one list of operations; everything about them is made from it. Columns:
@@ -62,7 +66,12 @@ enum class ResultKind : uint8_t {
     X(get_can_settings, 16, 2, fields_di, can_settings, false, backend, can_settings)                         \
     X(set_can_settings, 17, 2, fields_di | field_can_settings, none, true, backend, set_can_settings)         \
     X(get_can_bus_state, 18, 2, fields_di, can_bus_state, false, backend, can_bus_state)                      \
-    X(subscribe_changes, 19, 2, fields_none, none, false, session, subscribe)
+    X(subscribe_changes, 19, 2, fields_none, none, false, session, subscribe)                                \
+    X(get_eth_diagnostics, 20, 3, fields_di, eth_diagnostics, false, backend, eth_diagnostics)                \
+    X(start_cable_test, 21, 3, fields_di, none, false, backend, start_cable_test)                             \
+    X(get_cable_test_result, 22, 3, fields_di, cable_test, false, backend, cable_test_result)                 \
+    X(get_plca_settings, 23, 3, fields_di, plca, false, backend, plca_settings)                               \
+    X(set_plca_settings, 24, 3, fields_di | field_plca_settings, none, true, backend, set_plca_settings)
 
 enum class Operation : uint8_t {
 #define PROTOCOL_OPERATION_ENUM(name, code, ...) name = code,

@@ -210,6 +210,35 @@ Outcome HostBackend::read_can_bus_state(uint16_t device, uint16_t interface_, Ca
     return {};
 }
 
+namespace {
+
+Outcome not_read_yet(const std::string &what)
+{
+    return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, what + " of host interfaces is not supported yet"};
+}
+
+} // namespace
+
+Outcome HostBackend::read_eth_diagnostics(uint16_t, uint16_t, EthDiagnostics &)
+{
+    return not_read_yet("reading SQI and link-down reasons");
+}
+
+Outcome HostBackend::begin_cable_test(uint16_t, uint16_t)
+{
+    return not_read_yet("the cable test");
+}
+
+Outcome HostBackend::read_cable_test(uint16_t, uint16_t, CableTestReport &)
+{
+    return not_read_yet("the cable test");
+}
+
+Outcome HostBackend::read_plca(uint16_t, uint16_t, PlcaReading &)
+{
+    return not_read_yet("PLCA");
+}
+
 Outcome HostBackend::admit(uint16_t device, AppliedChange &applied)
 {
     if (!can_write_)
