@@ -350,14 +350,17 @@ TEST_F(PellionctlTest, ShowInterfaces)
               "Type                100/1000 BASE-T1 Ethernet\n"
               "Link state          Link down\n"
               "Link mode           (link down)\n"
-              "Configured mode(s)  1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n");
+              "Configured mode(s)  1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n"
+              "Link down reason    no-cable\n");
     EXPECT_EQ(ok_json({"show", "1/0"}),
               json::parse(R"({"device": 1, "interface": 0, "name": "Port",
                   "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"}, "ethernet": true,
                   "link_state": {"value": 0, "name": "Link down"}, "link_mode": null,
                   "configured_modes": {"word": 644,
                       "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER",
-                      "setting": "fixed 1000 leader"}, "can": null})"));
+                      "setting": "fixed 1000 leader"}, "can": null,
+                  "sqi": null, "link_down_reason": {"reason": "no-cable", "detail": null},
+                  "link_down_count": null, "plca": null})"));
 
     EXPECT_EQ(ok({"show", "0/1"}), "Type            CAN\n"
                                    "Bit rate        500 kbit/s\n"
