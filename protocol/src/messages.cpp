@@ -81,6 +81,11 @@ bool take_eth_diagnostics(ByteReader &in, EthDiagnostics &d)
         !in.read_u32(sqi.value) || !in.read_u32(sqi.max) || !in.read_u8(reason.state) ||
         !in.read_u8(reason.substate) || !in.read_u32(count))
         return false;
+    // One spelling per record: a field whose bit is clear is 0.
+    if ((!(flags & kHasSqi) && (sqi.value != 0 || sqi.max != 0)) ||
+        (!(flags & kHasLinkDown) && (reason.state != 0 || reason.substate != 0)) ||
+        (!(flags & kHasLinkDownCount) && count != 0))
+        return false;
     d = {};
     if (flags & kHasSqi)
         d.sqi = sqi;
@@ -123,7 +128,7 @@ bool take_cable_test(ByteReader &in, CableTestReport &report)
         uint32_t length = 0;
         if (!in.read_u8(pair.pair) || !in.read_u8(result) ||
             result > static_cast<uint8_t>(CableTestResult::impedance_mismatch) || !in.read_u8(has_length) ||
-            has_length > 1 || !in.read_u32(length))
+            has_length > 1 || !in.read_u32(length) || (!has_length && length != 0))
             return false;
         pair.result = static_cast<CableTestResult>(result);
         if (has_length)
