@@ -17,19 +17,60 @@ std::string pair_text(const CablePairResult &pair)
     return line;
 }
 
+std::string reason_text(const LinkDownReason &reason)
+{
+    std::string text = link_down_reason_word(reason.state);
+    if (const std::optional<std::string> detail = link_down_detail_word(reason))
+        text += " (" + *detail + ")";
+    return text;
+}
+
 } // namespace
+
+std::string sqi_text(const std::optional<SignalQuality> &sqi)
+{
+    return sqi ? signal_quality_text(*sqi) : "(none)";
+}
+
+std::string link_down_text(const std::optional<LinkDownReason> &reason)
+{
+    return reason ? reason_text(*reason) : "(none)";
+}
+
+std::string cable_test_text(const std::optional<CableTestReport> &report)
+{
+    if (!report || report->state == CableTestState::none)
+        return "(none)";
+    if (report->state == CableTestState::running)
+        return "running";
+    std::string text;
+    for (const CablePairResult &pair : report->pairs)
+        text += (text.empty() ? "" : "; ") + cable_pair_name(pair.pair) + " " + pair_text(pair);
+    return text;
+}
+
+std::string plca_text(const std::optional<PlcaReading> &reading)
+{
+    if (!reading)
+        return "(none)";
+    const PlcaSettings &s = reading->settings;
+    std::string text = std::string(s.enabled ? "on" : "off") + ", node " + std::to_string(s.node_id) + " of " +
+                       std::to_string(s.node_count) + ", TO timer " + std::to_string(s.to_timer) + ", burst " +
+                       std::to_string(s.burst_count) + "/" + std::to_string(s.burst_timer) + ", " +
+                       (reading->status_up ? "up" : "down");
+    if (reading->segment_problems)
+        for (const std::string &problem : *reading->segment_problems)
+            text += "; " + problem;
+    return text;
+}
 
 std::vector<DetailRow> diagnostics_rows(const EthDiagnostics &diagnostics)
 {
     std::vector<DetailRow> rows;
     if (diagnostics.sqi)
         rows.push_back({QStringLiteral("SQI"), text(signal_quality_text(*diagnostics.sqi))});
-    if (diagnostics.link_down) {
-        std::string reason = link_down_reason_word(diagnostics.link_down->state);
-        if (const std::optional<std::string> detail = link_down_detail_word(*diagnostics.link_down))
-            reason += " (" + *detail + ")";
-        rows.push_back({QStringLiteral("Link down reason"), text(reason)});
-    }
+    if (diagnostics.link_down)
+        rows.push_back({QStringLiteral("Link down reason"), text(reason_text(*diagnostics.link_down))});
     if (diagnostics.link_down_count)
         rows.push_back({QStringLiteral("Link down count"), QString::number(*diagnostics.link_down_count)});
     return rows;

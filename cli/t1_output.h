@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,14 @@ std::vector<DetailRow> diagnostics_rows(const EthDiagnostics &diagnostics);
 std::vector<DetailRow> plca_rows(const PlcaReading &reading);
 // One row per pair: "Pair A" "short at 4.5 m".
 std::vector<DetailRow> cable_test_rows(const CableTestReport &report);
+
+// One-line texts for `watch`: "6/7" or "(none)"; "autoneg (no-partner-detected)"
+// or "(none)"; "running", "A ok; B short at 4.5 m" or "(none)"; "on, node 1 of
+// 8, TO timer 32, burst 0/128, up; no coordinator" or "(none)".
+std::string sqi_text(const std::optional<SignalQuality> &sqi);
+std::string link_down_text(const std::optional<LinkDownReason> &reason);
+std::string cable_test_text(const std::optional<CableTestReport> &report);
+std::string plca_text(const std::optional<PlcaReading> &reading);
 
 // {"value": 6, "max": 7} or null.
 nlohmann::ordered_json sqi_json(const std::optional<SignalQuality> &sqi);

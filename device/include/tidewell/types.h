@@ -187,7 +187,10 @@ enum {
   TW_CHANGE_INTERFACE_NAME = 5,
   TW_CHANGE_CONFIGURED_MODE = 6, /* the configured link-mode word */
   TW_CHANGE_LINK = 7,            /* the link state or the running link mode */
-  TW_CHANGE_CAN = 8              /* the CAN settings or the CAN bus state */
+  TW_CHANGE_CAN = 8,             /* the CAN settings or the CAN bus state */
+  TW_CHANGE_DIAGNOSTICS = 9,     /* SQI, link-down reason or count (protocol 3) */
+  TW_CHANGE_CABLE_TEST = 10,     /* a cable test began or ended (protocol 3) */
+  TW_CHANGE_PLCA = 11            /* PLCA settings, status or segment check (protocol 3) */
 };
 /* The interface field of a change of the device itself. */
 #define TW_NO_INTERFACE 0xFFFFu
