@@ -219,9 +219,17 @@ Outcome not_read_yet(const std::string &what)
 
 } // namespace
 
-Outcome HostBackend::read_eth_diagnostics(uint16_t, uint16_t, EthDiagnostics &)
+Outcome HostBackend::read_eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics)
 {
-    return not_read_yet("reading SQI and link-down reasons");
+    LinkStateInfo info;
+    if (const int error = kernel_.link_diagnostics(port(device, interface_).link.index, info))
+        return status_from_errno(error, ErrorScope::interface_);
+    const bool up = info.link.value_or(false);
+    diagnostics = {};
+    diagnostics.sqi = signal_quality(up, info.sqi, info.sqi_max);
+    diagnostics.link_down = link_down_reason(up, info.ext_state, info.ext_substate);
+    diagnostics.link_down_count = info.ext_down_count;
+    return {};
 }
 
 Outcome HostBackend::begin_cable_test(uint16_t, uint16_t)

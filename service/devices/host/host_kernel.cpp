@@ -119,6 +119,20 @@ int HostKernel::link_detected(uint32_t index, bool &up)
     return 0;
 }
 
+int HostKernel::link_diagnostics(uint32_t index, LinkStateInfo &info)
+{
+    if (!ethtool_family_)
+        return EOPNOTSUPP;
+    NetlinkMessage reply;
+    if (const int error = single_reply(generic_, build_linkstate_diagnostics_get(ethtool_family_, index), reply))
+        return error;
+    const std::optional<LinkStateInfo> parsed = parse_linkstate_info(reply);
+    if (!parsed)
+        return EPROTO;
+    info = *parsed;
+    return 0;
+}
+
 NetlinkAck HostKernel::set_link_modes(uint32_t index, const LinkModesRequest &request)
 {
     if (!ethtool_family_)

@@ -11,6 +11,7 @@
 
 #include "devices/host/driver_info.h"
 #include "devices/host/ethtool_messages.h"
+#include "devices/host/linkstate_messages.h"
 #include "devices/host/netlink_socket.h"
 #include "devices/host/rtnl_link_messages.h"
 
@@ -27,6 +28,8 @@ public:
     int link_modes(uint32_t index, LinkModesInfo &info);
     // Whether the kernel detects a link; down when the interface cannot say.
     int link_detected(uint32_t index, bool &up);
+    // Link state with SQI, the extended state and the link-down count.
+    int link_diagnostics(uint32_t index, LinkStateInfo &info);
     NetlinkAck set_link_modes(uint32_t index, const LinkModesRequest &request);
     // A CAN controller's timing (the interface must be down) and its IFF_UP.
     NetlinkAck set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable);
