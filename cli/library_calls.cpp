@@ -230,10 +230,12 @@ std::optional<CanSummary> LibraryCalls::can_summary(uint16_t device, uint16_t in
 
 namespace {
 
-// The statuses that mean "this port or service has none to give", not a fault.
+// Whether an add-on read that failed leaves its rows out: any refusal (the
+// port or service has none to give, or the kernel refused the read), but not
+// a service that is gone, which ends the command as any other call would.
 bool absent(Ttw_status status)
 {
-    return status == TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE || status == TW_STATUS_NOT_IMPLEMENTED;
+    return exit_code_for_status(status) != ExitCode::Unreachable;
 }
 
 } // namespace

@@ -49,10 +49,12 @@ public:
     std::optional<CanSummary> can_summary(uint16_t device, uint16_t interface_);
 
     // SQI and link-down reason; nothing where the port or the service cannot
-    // tell (a backend without them, a service of protocol 2 or older).
+    // tell or refuses (a backend without them, a service of protocol 2 or
+    // older, a kernel error): these rows come after the detail list's and
+    // never stop it. An unreachable service still throws.
     std::optional<EthDiagnostics> eth_diagnostics_if_any(uint16_t device, uint16_t interface_);
     // The PLCA settings, status and segment check; nothing on a port without
-    // PLCA or from a service too old to tell.
+    // PLCA, from a service too old to tell, or on a refusal, as above.
     std::optional<PlcaReading> plca_if_any(uint16_t device, uint16_t interface_);
     PlcaReading plca(uint16_t device, uint16_t interface_);
     CableTestReport cable_test_result(uint16_t device, uint16_t interface_);

@@ -128,7 +128,12 @@ int HostKernel::link_diagnostics(uint32_t index, LinkStateInfo &info)
     if (!ethtool_family_)
         return EOPNOTSUPP;
     NetlinkMessage reply;
-    if (const int error = single_reply(generic_, build_linkstate_diagnostics_get(ethtool_family_, index), reply))
+    int error = single_reply(generic_, build_linkstate_diagnostics_get(ethtool_family_, index), reply);
+    // A kernel whose link state has no statistics refuses the flag (EINVAL on
+    // 6.1): asked again without it, it still gives SQI and the extended state.
+    if (error == EINVAL || error == EOPNOTSUPP)
+        error = single_reply(generic_, build_linkstate_get(ethtool_family_, index), reply);
+    if (error)
         return error;
     const std::optional<LinkStateInfo> parsed = parse_linkstate_info(reply);
     if (!parsed)
