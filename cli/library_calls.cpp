@@ -235,7 +235,7 @@ namespace {
 // a service that is gone, which ends the command as any other call would.
 bool absent(Ttw_status status)
 {
-    return exit_code_for_status(status) != ExitCode::Unreachable;
+    return status != TW_STATUS_SUCCESS && exit_code_for_status(status) != ExitCode::Unreachable;
 }
 
 } // namespace
