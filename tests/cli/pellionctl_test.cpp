@@ -684,3 +684,28 @@ TEST_F(PellionctlT1Test, SetPlcaKeepsWhatIsLeftOutAndRefusesWithTheReason)
         expect_failure(c.args, c.code, c.reason);
     EXPECT_EQ(ok_json({"show", "3/3"})["plca"]["node_id"], 1) << "a refusal changes nothing";
 }
+
+// A refused T1 read (a kernel that refuses the request, as Linux 6.1 once
+// did) leaves its rows out; the detail list's rows still show.
+class PellionctlRefusedT1ReadsTest : public PellionctlTest {
+protected:
+    PellionctlRefusedT1ReadsTest()
+        : PellionctlTest(std::string(bench_config).substr(0, std::string(bench_config).find("[[faults.status]]")) +
+                         "[[faults.status]]\noperation = \"tw_get_eth_diagnostics\"\nstatus = "
+                         "\"TW_STATUS_INVALID_ARGUMENT\"\n[[faults.status]]\noperation = \"tw_get_plca_settings\"\n"
+                         "status = \"TW_STATUS_OPERATION_FAILED\"\n")
+    {
+    }
+};
+
+TEST_F(PellionctlRefusedT1ReadsTest, ShowKeepsTheDetailRows)
+{
+    EXPECT_EQ(ok({"show", "serial:2002/Port"}),
+              "Type                100/1000 BASE-T1 Ethernet\n"
+              "Link state          Link down\n"
+              "Link mode           (link down)\n"
+              "Configured mode(s)  1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n");
+    const json bus = ok_json({"show", "2/1"});
+    for (const char *key : {"sqi", "link_down_reason", "plca"})
+        EXPECT_TRUE(bus.value(key, json("missing")).is_null()) << key << " in " << bus;
+}
