@@ -1,6 +1,9 @@
 #include "commands.h"
 
+#include <chrono>
 #include <iostream>
+#include <thread>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -11,11 +14,13 @@
 #include "library_calls.h"
 #include "mode_setting.h"
 #include "name_argument.h"
+#include "t1_output.h"
 #include "table_output.h"
 #include "watch_command.h"
 #include "tidewell/code_texts.h"
 #include "tidewell/detail_model.h"
 #include "tidewell/interface_types.h"
+#include "tidewell/plca_arguments.h"
 
 using json = OutputJson;
 
@@ -67,6 +72,25 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
             } else {
                 rows.push_back(can_needs_newer_service_row());
             }
+        }
+        if (is_ethernet_type(details.type)) {
+            const std::optional<EthDiagnostics> diagnostics =
+                library.eth_diagnostics_if_any(target.device, interface_);
+            const EthDiagnostics shown = diagnostics.value_or(EthDiagnostics{});
+            const std::vector<DetailRow> diagnostic_details = diagnostics_rows(shown);
+            rows.insert(rows.end(), diagnostic_details.begin(), diagnostic_details.end());
+            object["sqi"] = sqi_json(shown.sqi);
+            object["link_down_reason"] = link_down_json(shown.link_down);
+            object["link_down_count"] =
+                shown.link_down_count ? json(*shown.link_down_count) : json(nullptr);
+            const std::optional<PlcaReading> plca = details.type == TW_INTERFACE_T1S
+                                                        ? library.plca_if_any(target.device, interface_)
+                                                        : std::nullopt;
+            if (plca) {
+                const std::vector<DetailRow> plca_details = plca_rows(*plca);
+                rows.insert(rows.end(), plca_details.begin(), plca_details.end());
+            }
+            object["plca"] = plca_json(plca);
         }
         if (cl.json)
             print_json(out, object);
@@ -182,6 +206,70 @@ void run_set_can(const CommandLine &cl, const Address &address, const CanSetting
     out << detail_table(can_setting_rows(type, in_force));
 }
 
+// Longest a cable test may take before pellionctl stops waiting (a PHY's own
+// test takes seconds; this only keeps a stuck one from hanging a script).
+constexpr std::chrono::seconds kCableTestPatience{60};
+constexpr std::chrono::milliseconds kCableTestPoll{200};
+
+void run_cable_test(const CommandLine &cl, const Address &address, std::ostream &out)
+{
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
+    const uint16_t device = target.device;
+    const uint16_t interface_ = *target.interface_;
+    const Ttw_interface_type type = library.interface_status(device, interface_).type_;
+    if (!is_ethernet_type(type))
+        throw usage_error("interface " + address_text(device, interface_) + " is " +
+                          tw_interface_type_to_str(type).toStdString() +
+                          ": cable tests apply to Ethernet interfaces only");
+    library.start_cable_test(device, interface_);
+    if (isatty(STDERR_FILENO))
+        std::cerr << "Testing the cable of " << address_text(device, interface_)
+                  << " (the link is down meanwhile)...\n";
+    const auto give_up = std::chrono::steady_clock::now() + kCableTestPatience;
+    CableTestReport report = library.cable_test_result(device, interface_);
+    while (report.state != CableTestState::done) {
+        if (std::chrono::steady_clock::now() >= give_up)
+            throw CliError(ExitCode::Refused, "the cable test of " + address_text(device, interface_) +
+                                                  " did not finish within " +
+                                                  std::to_string(kCableTestPatience.count()) + " s");
+        std::this_thread::sleep_for(kCableTestPoll);
+        report = library.cable_test_result(device, interface_);
+    }
+    if (cl.json) {
+        print_json(out, {{"device", device}, {"interface", interface_}, {"pairs", cable_pairs_json(report)}});
+        return;
+    }
+    out << detail_table(cable_test_rows(report));
+}
+
+void run_set_plca(const CommandLine &cl, const Address &address, const PlcaChange &change, std::ostream &out)
+{
+    LibraryCalls library;
+    const ResolvedAddress target = library.resolve(address);
+    const uint16_t device = target.device;
+    const uint16_t interface_ = *target.interface_;
+    // A port without PLCA refuses the read with its reason: exit 4.
+    const PlcaReading in_force = library.plca(device, interface_);
+    library.set_plca(device, interface_, apply_plca_change(in_force.settings, change));
+    const PlcaReading now = library.plca(device, interface_);
+    if (cl.json) {
+        print_json(out, {{"device", device}, {"interface", interface_}, {"plca", plca_json(now)}});
+        return;
+    }
+    out << detail_table(plca_rows(now));
+}
+
+PlcaChange parse_plca_words(const std::vector<std::string> &words)
+{
+    const std::vector<std::string_view> views(words.begin(), words.end());
+    std::string error;
+    const std::optional<PlcaChange> change = parse_plca_arguments(views, error);
+    if (!change)
+        throw usage_error(error);
+    return *change;
+}
+
 } // namespace
 
 void run_command(const CommandLine &cl, std::ostream &out)
@@ -219,6 +307,14 @@ void run_command(const CommandLine &cl, std::ostream &out)
         if (!address.interface_)
             throw usage_error("can-restart needs an interface: DEVICE/INTERFACE, e.g. 1/2");
         run_can_restart(cl, address, out);
+    } else if (cl.command == "cable-test") {
+        if (!address.interface_)
+            throw usage_error("cable-test needs an interface: DEVICE/INTERFACE, e.g. 0/1");
+        run_cable_test(cl, address, out);
+    } else if (cl.command == "set-plca") {
+        if (!address.interface_)
+            throw usage_error("set-plca needs an interface: DEVICE/INTERFACE, e.g. 3/1");
+        run_set_plca(cl, address, parse_plca_words(cl.plca_words), out);
     } else {
         throw usage_error("unknown command \"" + cl.command + "\"");
     }

@@ -8,12 +8,14 @@
 #include <vector>
 
 struct CommandLine {
-    std::string command;                 // list, show, identify, rename, set-modes, set-can, can-restart, watch
+    std::string command;                 // list, show, identify, rename, set-modes, set-can, can-restart,
+                                         // cable-test, set-plca, watch
     bool json = false;                   // --json
     std::string address;                 // DEVICE[/INTERFACE]
     std::string name;                    // rename: the new name
     std::vector<std::string> mode_words; // set-modes: the mode setting
     std::vector<std::string> can_words;  // set-can: the CAN setting
+    std::vector<std::string> plca_words; // set-plca: on|off and key=N words
     double interval_seconds = 1.0;       // watch: time between two polls
 };
 

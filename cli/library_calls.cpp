@@ -5,6 +5,7 @@
 #include "address_resolution.h"
 #include "cli_error.h"
 #include "tidewell/can_calls.h"
+#include "tidewell/t1_calls.h"
 #include "tidewell/client_api.h"
 #include "tidewell/client_api_strings.h"
 #include "tidewell/interface_types.h"
@@ -237,6 +238,66 @@ std::optional<CanSummary> LibraryCalls::can_summary(uint16_t device, uint16_t in
             throw;
         return std::nullopt;
     }
+}
+
+namespace {
+
+// Whether an add-on read that failed leaves its rows out: any refusal (the
+// port or service has none to give, or the kernel refused the read), but not
+// a service that is gone, which ends the command as any other call would.
+bool absent(Ttw_status status)
+{
+    return status != TW_STATUS_SUCCESS && exit_code_for_status(status) != ExitCode::Unreachable;
+}
+
+} // namespace
+
+std::optional<EthDiagnostics> LibraryCalls::eth_diagnostics_if_any(uint16_t device, uint16_t interface_)
+{
+    EthDiagnostics diagnostics;
+    const Ttw_status status = read_eth_diagnostics(device, interface_, diagnostics);
+    if (absent(status)) {
+        ++calls_made_;
+        return std::nullopt;
+    }
+    check("tw_get_eth_diagnostics", status);
+    return diagnostics;
+}
+
+std::optional<PlcaReading> LibraryCalls::plca_if_any(uint16_t device, uint16_t interface_)
+{
+    PlcaReading reading;
+    const Ttw_status status = read_plca(device, interface_, reading);
+    if (absent(status)) {
+        ++calls_made_;
+        return std::nullopt;
+    }
+    check("tw_get_plca_settings", status);
+    return reading;
+}
+
+PlcaReading LibraryCalls::plca(uint16_t device, uint16_t interface_)
+{
+    PlcaReading reading;
+    check("tw_get_plca_settings", read_plca(device, interface_, reading));
+    return reading;
+}
+
+CableTestReport LibraryCalls::cable_test_result(uint16_t device, uint16_t interface_)
+{
+    CableTestReport report;
+    check("tw_get_cable_test_result", read_cable_test(device, interface_, report));
+    return report;
+}
+
+void LibraryCalls::start_cable_test(uint16_t device, uint16_t interface_)
+{
+    check("tw_start_cable_test", ::start_cable_test(device, interface_));
+}
+
+void LibraryCalls::set_plca(uint16_t device, uint16_t interface_, const PlcaSettings &settings)
+{
+    check("tw_set_plca_settings", write_plca(device, interface_, settings));
 }
 
 void LibraryCalls::set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings)

@@ -13,6 +13,7 @@
 #include "tidewell/can_bus_state.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/detail_model.h"
+#include "tidewell/t1_readings.h"
 
 struct ResolvedAddress {
     uint16_t device = 0;
@@ -51,6 +52,17 @@ public:
     // (protocol 1), any other failure throws.
     std::optional<CanSummary> can_summary(uint16_t device, uint16_t interface_);
 
+    // SQI and link-down reason; nothing where the port or the service cannot
+    // tell or refuses (a backend without them, a service of protocol 2 or
+    // older, a kernel error): these rows come after the detail list's and
+    // never stop it. An unreachable service still throws.
+    std::optional<EthDiagnostics> eth_diagnostics_if_any(uint16_t device, uint16_t interface_);
+    // The PLCA settings, status and segment check; nothing on a port without
+    // PLCA, from a service too old to tell, or on a refusal, as above.
+    std::optional<PlcaReading> plca_if_any(uint16_t device, uint16_t interface_);
+    PlcaReading plca(uint16_t device, uint16_t interface_);
+    CableTestReport cable_test_result(uint16_t device, uint16_t interface_);
+
     // Name, serial number and, when asked, the interfaces of every device.
     std::vector<DeviceSummary> listing(bool with_interfaces);
     // The detail model's reads, without making the device identify itself.
@@ -68,6 +80,8 @@ public:
     void set_interface_name(uint16_t device, uint16_t interface_, const std::string &name);
     void set_modes(uint16_t device, uint16_t interface_, uint16_t word);
     void set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings);
+    void start_cable_test(uint16_t device, uint16_t interface_);
+    void set_plca(uint16_t device, uint16_t interface_, const PlcaSettings &settings);
 
     // The library calls made so far through the reads and writes above
     // (the detail reads, which make several, not counted).

@@ -183,6 +183,21 @@ int main(int argc, char **argv)
                        "bus until then); refused for a controller that is not bus-off");
     can_restart->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
 
+    CLI::App *cable_test = app.add_subcommand(
+        "cable-test", "Run the PHY's cable test on an Ethernet interface, wait for it and print the result "
+                      "per pair (ok, open, short, cross-short, impedance-mismatch, unknown, with the "
+                      "fault's distance). The link is down while the test runs");
+    cable_test->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
+
+    CLI::App *set_plca = app.add_subcommand(
+        "set-plca", "Set the PLCA settings of a 10BASE-T1S interface, then print the settings in force; "
+                    "keys left out keep their value");
+    set_plca->add_option("ADDRESS", cl.address, "DEVICE/INTERFACE")->required();
+    set_plca->add_option("SETTING", cl.plca_words,
+                         "on or off, then any of node-id=N (0 coordinator, 255 none), node-count=N, "
+                         "to-timer=N, burst-count=N, burst-timer=N")
+        ->required();
+
     CLI::App *watch = app.add_subcommand(
         "watch", "Print one line per change seen (devices and interfaces coming and going, names, link "
                  "states and modes, CAN settings and bus states), each with its time, until interrupted");
@@ -200,7 +215,8 @@ int main(int argc, char **argv)
 
     std::string help_topic;
     CLI::App *help = app.add_subcommand("help", "Print this help, or the help of one COMMAND");
-    help->add_option("COMMAND", help_topic, "list, show, identify, rename, set-modes, set-can, can-restart or watch");
+    help->add_option("COMMAND", help_topic,
+                     "list, show, identify, rename, set-modes, set-can, can-restart, cable-test, set-plca or watch");
 
     try {
         app.parse(argc, argv);
@@ -216,7 +232,8 @@ int main(int argc, char **argv)
                     return report_usage_error("unknown command \"" + std::string(argv[i]) + "\"", json);
             }
             return report_usage_error(
-                "a command is required: list, show, identify, rename, set-modes, set-can, can-restart, watch or help",
+                "a command is required: list, show, identify, rename, set-modes, set-can, can-restart, cable-test, "
+                "set-plca, watch or help",
                 json);
         }
         return report_usage_error(error.what(), json);

@@ -4,6 +4,7 @@
 
 #include "tidewell/can_setting_texts.h"
 #include "tidewell/detail_model.h"
+#include "t1_output.h"
 
 namespace {
 
@@ -100,6 +101,23 @@ void render(std::vector<WatchChange> &changes, const DeviceChange &change, const
             add_if_changed(changes, change.serial, index, new_one->name, "Bus state",
                            std::string(can_state_name(old_one->can_bus_state->state)),
                            std::string(can_state_name(new_one->can_bus_state->state)));
+        return;
+    case Kind::Diagnostics: {
+        const EthDiagnostics none;
+        const EthDiagnostics &was = old_one->diagnostics ? *old_one->diagnostics : none;
+        const EthDiagnostics &now = new_one->diagnostics ? *new_one->diagnostics : none;
+        add_if_changed(changes, change.serial, index, new_one->name, "SQI", sqi_text(was.sqi), sqi_text(now.sqi));
+        add_if_changed(changes, change.serial, index, new_one->name, "Link down reason",
+                       link_down_text(was.link_down), link_down_text(now.link_down));
+        return;
+    }
+    case Kind::CableTest:
+        add_if_changed(changes, change.serial, index, new_one->name, "Cable test",
+                       cable_test_text(old_one->cable_test), cable_test_text(new_one->cable_test));
+        return;
+    case Kind::Plca:
+        add_if_changed(changes, change.serial, index, new_one->name, "PLCA", plca_text(old_one->plca),
+                       plca_text(new_one->plca));
         return;
     }
 }

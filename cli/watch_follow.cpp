@@ -18,7 +18,10 @@ bool names_a_part(Ttw_change_kind kind)
     case TW_CHANGE_INTERFACE_NAME:
     case TW_CHANGE_CONFIGURED_MODE:
     case TW_CHANGE_LINK:
-    case TW_CHANGE_CAN: return true;
+    case TW_CHANGE_CAN:
+    case TW_CHANGE_DIAGNOSTICS:
+    case TW_CHANGE_CABLE_TEST:
+    case TW_CHANGE_PLCA: return true;
     default: return false;
     }
 }

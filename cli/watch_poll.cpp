@@ -30,6 +30,20 @@ std::optional<CanSettings> can_settings_if_known(LibraryCalls &calls, uint16_t d
     }
 }
 
+// A service too old to tell, or a port that cannot (the host's for now), is
+// no change: left unknown.
+template <typename Read>
+auto if_known(Read read) -> std::optional<typename decltype(read())::value_type>
+{
+    try {
+        return read();
+    } catch (const CliError &error) {
+        if (error.code() == ExitCode::Unreachable)
+            throw;
+        return std::nullopt;
+    }
+}
+
 void read_interfaces(LibraryCalls &calls, uint16_t device, DeviceSnapshot &into)
 {
     const uint16_t interfaces = calls.interface_count(device);
@@ -48,6 +62,12 @@ InterfaceSnapshot read_interface(LibraryCalls &calls, uint16_t device, uint16_t 
     if (is_can_type(port.type())) {
         port.can_bus_state = can_state_if_known(calls, device, interface_);
         port.can_settings = can_settings_if_known(calls, device, interface_);
+    }
+    if (is_ethernet_type(port.type())) {
+        port.diagnostics = calls.eth_diagnostics_if_any(device, interface_);
+        port.cable_test = if_known([&] { return std::optional(calls.cable_test_result(device, interface_)); });
+        if (port.type() == TW_INTERFACE_T1S)
+            port.plca = calls.plca_if_any(device, interface_);
     }
     return port;
 }

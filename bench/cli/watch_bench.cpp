@@ -206,6 +206,24 @@ void BM_Library_GetSerialNumber(benchmark::State &state)
 }
 BENCHMARK(BM_Library_GetSerialNumber)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The reads of `pellionctl show 3/3` (a 10BASE-T1S follower of the demo
+// set) on one open session: argument 0, the detail list's reads alone;
+// 1, with the SQI and link-down read and the PLCA read that show adds.
+void BM_ShowInterface_T1Rows(benchmark::State &state)
+{
+    const bool with_t1_rows = state.range(0) != 0;
+    LibraryCalls calls;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(calls.interface_name(3, 3));
+        benchmark::DoNotOptimize(calls.interface_details(3, 3));
+        if (with_t1_rows) {
+            benchmark::DoNotOptimize(calls.eth_diagnostics_if_any(3, 3));
+            benchmark::DoNotOptimize(calls.plca_if_any(3, 3));
+        }
+    }
+}
+BENCHMARK(BM_ShowInterface_T1Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char **argv)

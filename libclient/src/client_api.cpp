@@ -121,9 +121,36 @@ template <>
 constexpr uint32_t kFirstVersionSize<Ttw_can_bus_state> = 12;
 template <>
 constexpr uint32_t kFirstVersionSize<Ttw_change> = 16;
+template <>
+constexpr uint32_t kFirstVersionSize<Ttw_eth_diagnostics> = 24;
+template <>
+constexpr uint32_t kFirstVersionSize<Ttw_cable_test_result> = 40;
+template <>
+constexpr uint32_t kFirstVersionSize<Ttw_plca_settings> = 1056;
 static_assert(sizeof(Ttw_can_settings) >= kFirstVersionSize<Ttw_can_settings> &&
               sizeof(Ttw_can_bus_state) >= kFirstVersionSize<Ttw_can_bus_state> &&
               sizeof(Ttw_change) >= kFirstVersionSize<Ttw_change>);
+static_assert(sizeof(Ttw_eth_diagnostics) == kFirstVersionSize<Ttw_eth_diagnostics> &&
+              sizeof(Ttw_cable_test_result) == kFirstVersionSize<Ttw_cable_test_result> &&
+              sizeof(Ttw_plca_settings) == kFirstVersionSize<Ttw_plca_settings>,
+              "the first version of a protocol-3 record is this header's");
+
+// The segment check's findings, one per line; a finding that does not fit
+// is left out whole, and "..." says that some were.
+void copy_problems(const std::vector<std::string> &problems, char *buffer, size_t size)
+{
+    std::string text;
+    for (size_t i = 0; i < problems.size(); ++i) {
+        const std::string line = problems[i] + "\n";
+        if (text.size() + line.size() + 4 >= size) {
+            text += "...\n";
+            break;
+        }
+        text += line;
+    }
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+}
 
 // A caller's record is usable when it holds at least the fields of the first
 // version of the record; a newer, longer one is filled as far as this library knows.
@@ -287,6 +314,96 @@ Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bu
         state->tx_errors = reply.can_bus_state.tx_errors;
         state->rx_errors = reply.can_bus_state.rx_errors;
         return TW_STATUS_SUCCESS;
+    });
+}
+
+Ttw_status tw_get_eth_diagnostics(uint16_t device, uint16_t interface_, Ttw_eth_diagnostics *diagnostics)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!record_fits(diagnostics))
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status =
+            service_connection().call(request(Operation::get_eth_diagnostics, device, interface_), reply);
+        if (status != TW_STATUS_SUCCESS)
+            return status;
+        const EthDiagnostics &got = reply.eth_diagnostics;
+        diagnostics->sqi_valid = got.sqi ? 1 : 0;
+        diagnostics->sqi = got.sqi ? got.sqi->value : 0;
+        diagnostics->sqi_max = got.sqi ? got.sqi->max : 0;
+        diagnostics->link_down_valid = got.link_down ? 1 : 0;
+        diagnostics->link_down_state = got.link_down ? got.link_down->state : 0;
+        diagnostics->link_down_substate = got.link_down ? got.link_down->substate : 0;
+        diagnostics->link_down_count_valid = got.link_down_count ? 1 : 0;
+        diagnostics->link_down_count = got.link_down_count.value_or(0);
+        return TW_STATUS_SUCCESS;
+    });
+}
+
+Ttw_status tw_start_cable_test(uint16_t device, uint16_t interface_)
+{
+    return call_plain(request(Operation::start_cable_test, device, interface_));
+}
+
+Ttw_status tw_get_cable_test_result(uint16_t device, uint16_t interface_, Ttw_cable_test_result *result)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!record_fits(result))
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status =
+            service_connection().call(request(Operation::get_cable_test_result, device, interface_), reply);
+        if (status != TW_STATUS_SUCCESS)
+            return status;
+        const CableTestReport &got = reply.cable_test;
+        result->state = static_cast<Ttw_cable_test_state>(got.state);
+        result->pair_count = static_cast<uint8_t>(got.pairs.size());  // the decoder holds it to 4
+        for (size_t i = 0; i < got.pairs.size(); ++i) {
+            result->pairs[i].pair = got.pairs[i].pair;
+            result->pairs[i].result = static_cast<Ttw_cable_pair_result>(got.pairs[i].result);
+            result->pairs[i].fault_length_valid = got.pairs[i].fault_length_cm ? 1 : 0;
+            result->pairs[i].fault_length_cm = got.pairs[i].fault_length_cm.value_or(0);
+        }
+        return TW_STATUS_SUCCESS;
+    });
+}
+
+Ttw_status tw_get_plca_settings(uint16_t device, uint16_t interface_, Ttw_plca_settings *settings)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!record_fits(settings))
+            return TW_STATUS_INVALID_ARGUMENT;
+        Reply reply;
+        const Ttw_status status =
+            service_connection().call(request(Operation::get_plca_settings, device, interface_), reply);
+        if (status != TW_STATUS_SUCCESS)
+            return status;
+        const PlcaReading &got = reply.plca;
+        settings->enabled = got.settings.enabled ? 1 : 0;
+        settings->node_id = got.settings.node_id;
+        settings->node_count = got.settings.node_count;
+        settings->to_timer = got.settings.to_timer;
+        settings->burst_count = got.settings.burst_count;
+        settings->burst_timer = got.settings.burst_timer;
+        settings->status_up = got.status_up ? 1 : 0;
+        settings->on_segment = got.segment_problems ? 1 : 0;
+        copy_problems(got.segment_problems.value_or(std::vector<std::string>{}), settings->segment_problems,
+                      sizeof settings->segment_problems);
+        return TW_STATUS_SUCCESS;
+    });
+}
+
+Ttw_status tw_set_plca_settings(uint16_t device, uint16_t interface_, const Ttw_plca_settings *settings)
+{
+    return guarded([&]() -> Ttw_status {
+        if (!record_fits(settings))
+            return TW_STATUS_INVALID_ARGUMENT;
+        Request req = request(Operation::set_plca_settings, device, interface_);
+        // Any non-zero byte means on, as C callers write it.
+        req.plca = {settings->enabled != 0,   settings->node_id,     settings->node_count,
+                    settings->to_timer,       settings->burst_count, settings->burst_timer};
+        Reply reply;
+        return service_connection().call(req, reply);
     });
 }
 

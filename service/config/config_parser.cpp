@@ -115,9 +115,63 @@ CanSettings read_can_settings(const toml::node &node, Ttw_interface_type type, c
     return settings_in_force(settings);
 }
 
+// cable_fault = { kind = "open", distance_m = 12.5 }
+CableFault read_cable_fault(const toml::node &node)
+{
+    const auto *table = node.as_table();
+    if (!table)
+        fail_at(node, "\"cable_fault\" must be a table like { kind = \"open\", distance_m = 12.5 }");
+    reject_unknown_keys(*table, {"kind", "distance_m"}, "a cable fault");
+    const toml::node &kind_node = required(*table, "kind", "a cable fault");
+    const std::string kind = read_string(kind_node, "kind");
+    const std::optional<CableTestResult> result = cable_test_result_of_word(kind);
+    if (!result || *result == CableTestResult::ok || *result == CableTestResult::unknown)
+        fail_at(kind_node, "cable fault kind \"" + printable_name(kind) +
+                               "\" is not one of open, short, cross-short, impedance-mismatch");
+    CableFault fault{*result, std::nullopt};
+    if (const toml::node *distance = table->get("distance_m")) {
+        const std::optional<double> metres = distance->value<double>();
+        if (!metres || !(*metres >= 0.0 && *metres <= 1000.0))
+            fail_at(*distance, "\"distance_m\" must be a number of metres from 0 to 1000");
+        fault.distance_cm = static_cast<uint32_t>(*metres * 100.0 + 0.5);
+    }
+    return fault;
+}
+
+// plca = { enabled = true, node_id = 1, node_count = 8, ... }: keys left out keep their defaults.
+PlcaSettings read_plca(const toml::node &node, Ttw_interface_type type)
+{
+    const auto *table = node.as_table();
+    if (!table)
+        fail_at(node, "\"plca\" must be a table like { enabled = true, node_id = 1 }");
+    if (type != TW_INTERFACE_T1S)
+        fail_at(node, plca_absence_reason(PlcaAbsence::not_t1s));
+    reject_unknown_keys(*table, {"enabled", "node_id", "node_count", "to_timer", "burst_count", "burst_timer"},
+                        "the PLCA settings");
+    PlcaSettings settings;
+    if (const toml::node *enabled = table->get("enabled")) {
+        if (!enabled->is_boolean())
+            fail_at(*enabled, "\"enabled\" must be true or false");
+        settings.enabled = enabled->as_boolean()->get();
+    }
+    const auto number = [table](std::string_view key, uint32_t &value) {
+        if (const toml::node *found = table->get(key))
+            value = static_cast<uint32_t>(read_unsigned(*found, key, UINT32_MAX));
+    };
+    number("node_id", settings.node_id);
+    number("node_count", settings.node_count);
+    number("to_timer", settings.to_timer);
+    number("burst_count", settings.burst_count);
+    number("burst_timer", settings.burst_timer);
+    if (const PlcaVerdict verdict = check_plca_settings(settings); !verdict.accepted())
+        fail_at(node, "PLCA settings not valid: " + verdict.reason);
+    return settings;
+}
+
 SimInterface read_interface(const toml::table &table)
 {
-    reject_unknown_keys(table, {"name", "type", "mode", "autonegotiation", "partner", "can"}, "an interface");
+    reject_unknown_keys(table, {"name", "type", "mode", "autonegotiation", "partner", "can", "sqi", "cable_fault", "plca"},
+                        "an interface");
     SimInterface port;
     port.name = read_name(required(table, "name", "an interface"), "name");
     const toml::node &type_node = required(table, "type", "an interface");
@@ -145,6 +199,18 @@ SimInterface read_interface(const toml::table &table)
     port.can = default_can_settings(port.type);
     if (const toml::node *can_node = table.get("can"))
         port.can = read_can_settings(*can_node, port.type, type_name);
+    if (const toml::node *sqi_node = table.get("sqi")) {
+        if (!is_ethernet_type(port.type))
+            fail_at(*sqi_node, "a " + type_name + " interface has no SQI");
+        port.sqi = static_cast<uint32_t>(read_unsigned(*sqi_node, "sqi", 7));
+    }
+    if (const toml::node *fault_node = table.get("cable_fault")) {
+        if (!is_ethernet_type(port.type))
+            fail_at(*fault_node, "a " + type_name + " interface has no cable to test");
+        port.cable_fault = read_cable_fault(*fault_node);
+    }
+    if (const toml::node *plca_node = table.get("plca"))
+        port.plca = read_plca(*plca_node, port.type);
     return port;
 }
 
@@ -223,6 +289,32 @@ void read_can_bus(const toml::table &table, DeviceSet &devices, std::set<std::st
     }
 }
 
+// [[t1s_segment]] name = "...", members = [ { serial = ..., interface = ... }, ... ]
+void read_t1s_segment(const toml::table &table, DeviceSet &devices, std::set<std::string> &segment_names)
+{
+    reject_unknown_keys(table, {"name", "members"}, "a 10BASE-T1S segment");
+    const std::string name = read_name(required(table, "name", "a 10BASE-T1S segment"), "name");
+    if (!segment_names.insert(name).second)
+        fail_at(table, "the segment name \"" + name + "\" is used twice");
+    const toml::node &members_node = required(table, "members", "a 10BASE-T1S segment");
+    const auto *members = members_node.as_array();
+    if (!members || members->empty())
+        fail_at(members_node, "\"members\" must be a list of { serial = ..., interface = ... }");
+    for (const toml::node &entry : *members) {
+        const InterfaceRef member = read_interface_ref(entry, devices, "segment member");
+        SimInterface &port = devices[member.device].interfaces[member.interface_];
+        const std::string label =
+            "interface " + std::to_string(member.interface_) + " of device " + std::to_string(devices[member.device].serial);
+        if (port.type != TW_INTERFACE_T1S)
+            fail_at(entry, label + " is not 10BASE-T1S and cannot be on a segment");
+        if (port.t1s_segment)
+            fail_at(entry, label + " is on the segment \"" + *port.t1s_segment + "\" already");
+        if (port.cable || port.partner)
+            fail_at(entry, label + " has a cable or link partner and cannot be on a segment too");
+        port.t1s_segment = name;
+    }
+}
+
 void read_cable(const toml::table &table, DeviceSet &devices)
 {
     reject_unknown_keys(table, {"a", "b"}, "a cable");
@@ -240,7 +332,7 @@ void read_cable(const toml::table &table, DeviceSet &devices)
 
 DeviceSet read_config(const toml::table &root)
 {
-    reject_unknown_keys(root, {"device", "cable", "can_bus", "faults", "host"}, "the configuration");
+    reject_unknown_keys(root, {"device", "cable", "can_bus", "t1s_segment", "faults", "host"}, "the configuration");
     DeviceSet devices;
     if (const toml::node *entries = root.get("device")) {
         std::set<uint64_t> serials;
@@ -260,6 +352,12 @@ DeviceSet read_config(const toml::table &root)
         std::set<std::string> bus_names;
         for (const toml::node &entry : read_table_array(*buses, "can_bus"))
             read_can_bus(*entry.as_table(), devices, bus_names);
+    }
+    // After the cables, so a member with a cable is refused.
+    if (const toml::node *segments = root.get("t1s_segment")) {
+        std::set<std::string> segment_names;
+        for (const toml::node &entry : read_table_array(*segments, "t1s_segment"))
+            read_t1s_segment(*entry.as_table(), devices, segment_names);
     }
     return devices;
 }

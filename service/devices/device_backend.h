@@ -9,7 +9,9 @@
 //     and answers TW_STATUS_UNKNOWN_DEVICE or _INTERFACE for one it lacks;
 //   - gates by type: link modes only on Ethernet (a CAN or LIN interface's
 //     mode reads 0, since readers ask every interface), CAN calls only on the
-//     CAN types (TW_STATUS_INVALID_INTERFACE);
+//     CAN types, diagnostics and cable tests only on Ethernet
+//     (TW_STATUS_INVALID_INTERFACE); PLCA only on 10BASE-T1S (refused with
+//     its reason: TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
 //   - checks the value by its rule (name rules, the mode-word rule, the CAN
 //     rule), a refusal carrying the rule's reason;
 //   - reads the value it replaces and builds the change, its undo and its log
@@ -34,6 +36,7 @@
 #include "tidewell/can_bus_state.h"
 #include "tidewell/can_settings.h"
 #include "tidewell/outcome.h"
+#include "tidewell/t1_readings.h"
 #include "tidewell/types.h"
 
 // How long a device or port identifies itself (blinks) when asked: a
@@ -62,6 +65,15 @@ public:
     // Restarts a bus-off CAN controller; one that is not bus-off is refused
     // (TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE) and left alone.
     Outcome restart_can(uint16_t device, uint16_t interface_);
+    // Ethernet only: SQI and why the link is down.
+    Outcome eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics);
+    // Ethernet only: starts a cable test (refused while one runs on the port)
+    // and reads the last one's state and result.
+    Outcome start_cable_test(uint16_t device, uint16_t interface_);
+    Outcome cable_test_result(uint16_t device, uint16_t interface_, CableTestReport &report);
+    // 10BASE-T1S only: the PLCA settings in force, the status and the
+    // segment check; refused with its reason on a port without PLCA.
+    Outcome plca_settings(uint16_t device, uint16_t interface_, PlcaReading &reading);
     // A number that changes whenever the device's interfaces change (which
     // interface sits at which index): a client's interface indices hold only
     // while it is what the client's scan saw. 0 for devices whose interfaces
@@ -78,6 +90,8 @@ public:
     Outcome set_eth_interface_mode(uint16_t device, uint16_t interface_, uint16_t mode, AppliedChange &applied);
     Outcome set_can_settings(uint16_t device, uint16_t interface_, const CanSettings &settings,
                              AppliedChange &applied);
+    Outcome set_plca_settings(uint16_t device, uint16_t interface_, const PlcaSettings &settings,
+                              AppliedChange &applied);
     Outcome identify_device(uint16_t device);
     Outcome identify_interface(uint16_t device, uint16_t interface_);
 
@@ -135,6 +149,12 @@ protected:
     // checked that it is bus-off). A controller without a restart by hand
     // refuses.
     virtual Outcome restart_controller(uint16_t device, uint16_t interface_);
+    // Ethernet interfaces only.
+    virtual Outcome read_eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics) = 0;
+    virtual Outcome begin_cable_test(uint16_t device, uint16_t interface_) = 0;
+    virtual Outcome read_cable_test(uint16_t device, uint16_t interface_, CableTestReport &report) = 0;
+    // 10BASE-T1S interfaces only; a port without PLCA answers its absence's reason.
+    virtual Outcome read_plca(uint16_t device, uint16_t interface_, PlcaReading &reading) = 0;
     // How the log names an interface ("interface 1 of device 42").
     virtual std::string interface_label(uint16_t device, uint16_t interface_, uint64_t serial);
 

@@ -36,6 +36,19 @@ std::string can_text(const CanSettings &settings)
            (settings.data_bitrate ? ", data phase " + std::to_string(settings.data_bitrate) + " bit/s" : "");
 }
 
+// "on, node 1 of 8" as the log writes PLCA settings.
+std::string plca_text(const PlcaSettings &settings)
+{
+    return std::string(settings.enabled ? "on" : "off") + ", node " + std::to_string(settings.node_id) + " of " +
+           std::to_string(settings.node_count) + ", TO timer " + std::to_string(settings.to_timer) + ", burst " +
+           std::to_string(settings.burst_count) + "/" + std::to_string(settings.burst_timer);
+}
+
+bool is_t1s_type(Ttw_interface_type type)
+{
+    return type == TW_INTERFACE_T1S;
+}
+
 } // namespace
 
 Outcome DeviceBackend::scan_for_devices(uint16_t &count)
@@ -192,6 +205,69 @@ Outcome DeviceBackend::restart_controller(uint16_t, uint16_t)
 {
     return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE,
             "the controller restarts by itself after its restart delay"};
+}
+
+Outcome DeviceBackend::eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics)
+{
+    PortFacts port;
+    if (Outcome outcome = find_typed(device, interface_, port, is_ethernet_type); outcome.failed())
+        return outcome;
+    return read_eth_diagnostics(device, interface_, diagnostics);
+}
+
+Outcome DeviceBackend::start_cable_test(uint16_t device, uint16_t interface_)
+{
+    PortFacts port;
+    if (Outcome outcome = find_typed(device, interface_, port, is_ethernet_type); outcome.failed())
+        return outcome;
+    const std::string what = interface_label(device, interface_, port.serial) + " cable test";
+    CableTestReport report;
+    if (Outcome outcome = read_cable_test(device, interface_, report); outcome.failed())
+        return logged(what, outcome);
+    // One test per port at a time: a second start would only restart the first.
+    if (report.state == CableTestState::running)
+        return logged(what, {TW_STATUS_OPERATION_FAILED, "a cable test is running on this interface"});
+    Outcome outcome = begin_cable_test(device, interface_);
+    log_event(outcome.failed() ? refusal_line(what, outcome) : what + " started");
+    return outcome;
+}
+
+Outcome DeviceBackend::cable_test_result(uint16_t device, uint16_t interface_, CableTestReport &report)
+{
+    PortFacts port;
+    if (Outcome outcome = find_typed(device, interface_, port, is_ethernet_type); outcome.failed())
+        return outcome;
+    return read_cable_test(device, interface_, report);
+}
+
+Outcome DeviceBackend::plca_settings(uint16_t device, uint16_t interface_, PlcaReading &reading)
+{
+    PortFacts port;
+    if (Outcome outcome = port_facts(device, interface_, port); outcome.failed())
+        return outcome;
+    if (!is_t1s_type(port.type))
+        return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, plca_absence_reason(PlcaAbsence::not_t1s)};
+    return read_plca(device, interface_, reading);
+}
+
+Outcome DeviceBackend::set_plca_settings(uint16_t device, uint16_t interface_, const PlcaSettings &settings,
+                                         AppliedChange &applied)
+{
+    PortFacts port;
+    if (Outcome outcome = port_facts(device, interface_, port); outcome.failed())
+        return outcome;
+    if (!is_t1s_type(port.type))
+        return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, plca_absence_reason(PlcaAbsence::not_t1s)};
+    if (const PlcaVerdict verdict = check_plca_settings(settings); !verdict.accepted())
+        return {verdict.status, verdict.reason};
+    PlcaReading old;
+    if (Outcome outcome = read_plca(device, interface_, old); outcome.failed())
+        return logged(interface_label(device, interface_, port.serial) + " PLCA settings change", outcome);
+    const StateChange change = StateChange::plca_settings(port.serial, interface_, settings);
+    applied = {change, change.with_plca(old.settings),
+               interface_label(device, interface_, port.serial) + " PLCA settings changed from " +
+                   plca_text(old.settings) + " to " + plca_text(settings)};
+    return make(device, applied);
 }
 
 Outcome DeviceBackend::make(uint16_t device, AppliedChange &applied)

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tidewell/can_settings.h"
+#include "tidewell/phy_diagnostics.h"
+#include "tidewell/plca_settings.h"
 #include "tidewell/types.h"
 
 // One end of a cable, by position in the device set.
@@ -26,6 +28,13 @@ struct LinkPartner {
     uint64_t serial = 0;
 };
 
+// A fault put into an interface's cable on purpose: the link stays down and
+// the cable test reports it on every pair.
+struct CableFault {
+    CableTestResult kind = CableTestResult::open;
+    std::optional<uint32_t> distance_cm;
+};
+
 struct SimInterface {
     std::string name;
     Ttw_interface_type type = TW_INTERFACE_T1;
@@ -35,6 +44,10 @@ struct SimInterface {
     std::optional<LinkPartner> partner;  // a simulated far end, when not cabled
     CanSettings can{};                   // the CAN types only: the settings in force
     std::optional<std::string> can_bus;  // the CAN types only: the bus it is on, by name
+    std::optional<uint32_t> sqi;         // Ethernet: the cable's SQI (of 7) while the link is up
+    std::optional<CableFault> cable_fault;  // Ethernet
+    PlcaSettings plca{};                 // 10BASE-T1S only
+    std::optional<std::string> t1s_segment;  // 10BASE-T1S only: the segment it is on, by name
 };
 
 struct SimDevice {

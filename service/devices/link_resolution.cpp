@@ -141,6 +141,8 @@ std::string_view link_outcome_text(LinkOutcome outcome)
         return "no common speed";
     case LinkOutcome::RoleConflict:
         return "role conflict";
+    case LinkOutcome::CableFault:
+        return "cable fault";
     }
     return "unknown";
 }

@@ -28,6 +28,7 @@ enum class LinkOutcome {
     AnegAgainstFixed,  // one end negotiates, the other does not
     NoCommonSpeed,
     RoleConflict,      // both leader or both follower, forced
+    CableFault,        // the cable has a fault put in on purpose (simulated devices)
 };
 
 // The resolved link as each end reports it. Running modes are 0 when down.

@@ -9,6 +9,8 @@
 #include "devices/sim_port_rule.h"
 #include "tidewell/can_bus_state.h"
 #include "tidewell/mode_word_rule.h"
+#include "tidewell/plca_segment.h"
+#include "tidewell/interface_status_record.h"
 
 SimulatedBackend::SimulatedBackend(DeviceSet devices) : devices_(std::move(devices))
 {
@@ -85,6 +87,8 @@ Outcome SimulatedBackend::read_interface_status(uint16_t device, uint16_t interf
                                                 Ttw_interface_status &status)
 {
     status = interface_status_of(devices_, device, interface_);
+    if (cable_test_running(device, interface_))
+        status = interface_status_record(status.type_, false, 0);
     return {};
 }
 
@@ -117,6 +121,115 @@ Outcome SimulatedBackend::admit(uint16_t device, AppliedChange &applied)
     return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, std::move(reason)};
 }
 
+namespace {
+
+// T1 and T1S run on one pair, BASE-T on four.
+uint8_t pairs_of(Ttw_interface_type type)
+{
+    return type == TW_INTERFACE_T ? 4 : 1;
+}
+
+LinkDownReason reason_of(LinkOutcome outcome)
+{
+    const auto state = [](std::string_view word) { return link_down_state_of_word(word).value_or(0); };
+    switch (outcome) {
+    case LinkOutcome::NotCabled: return {state("no-cable"), 0};
+    case LinkOutcome::CableFault: return {state("cable-issue"), 0};
+    case LinkOutcome::RoleConflict:
+    case LinkOutcome::AnegAgainstFixed:
+    case LinkOutcome::NoCommonSpeed: return {state("autoneg"), 0};
+    default: return {state("link-logical-mismatch"), 0};
+    }
+}
+
+} // namespace
+
+Outcome SimulatedBackend::read_eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics)
+{
+    const LinkResolution link = resolve_interface_link(devices_, device, interface_);
+    const bool testing = cable_test_running(device, interface_);
+    const bool up = link.up() && !testing;
+    diagnostics = {};
+    diagnostics.sqi = signal_quality(up, port(device, interface_).sqi, 7);
+    if (!up) {
+        // A test in progress drops the link as a cable issue, as the kernel reports it.
+        const LinkDownReason reason =
+            testing ? LinkDownReason{link_down_state_of_word("cable-issue").value_or(0), 0} : reason_of(link.outcome);
+        diagnostics.link_down = reason;
+    }
+    return {};
+}
+
+bool SimulatedBackend::cable_test_running(size_t device, size_t interface_) const
+{
+    const auto running = [this](size_t d, size_t i) {
+        const auto found = cable_tests_.find({devices_[d].serial, i});
+        return found != cable_tests_.end() && std::chrono::steady_clock::now() - found->second < kSimulatedCableTestTime;
+    };
+    const SimInterface &near_port = devices_[device].interfaces[interface_];
+    return running(device, interface_) || (near_port.cable && running(near_port.cable->device, near_port.cable->interface_));
+}
+
+std::vector<CablePairResult> SimulatedBackend::cable_test_pairs(size_t device, size_t interface_) const
+{
+    const SimInterface &near_port = devices_[device].interfaces[interface_];
+    std::optional<CableFault> fault = near_port.cable_fault;
+    if (!fault && near_port.cable)
+        fault = devices_[near_port.cable->device].interfaces[near_port.cable->interface_].cable_fault;
+    const bool connected = near_port.cable || near_port.partner || near_port.t1s_segment;
+    std::vector<CablePairResult> pairs;
+    for (uint8_t pair = 0; pair < pairs_of(near_port.type); ++pair) {
+        if (fault)
+            pairs.push_back({pair, fault->kind, fault->distance_cm});
+        else
+            // Nothing at the far end reflects as an open pair of unknown length.
+            pairs.push_back({pair, connected ? CableTestResult::ok : CableTestResult::open, std::nullopt});
+    }
+    return pairs;
+}
+
+Outcome SimulatedBackend::begin_cable_test(uint16_t device, uint16_t interface_)
+{
+    cable_tests_[{devices_[device].serial, interface_}] = std::chrono::steady_clock::now();
+    return {};
+}
+
+Outcome SimulatedBackend::read_cable_test(uint16_t device, uint16_t interface_, CableTestReport &report)
+{
+    report = {};
+    const auto found = cable_tests_.find({devices_[device].serial, interface_});
+    if (found == cable_tests_.end())
+        return {};
+    if (std::chrono::steady_clock::now() - found->second < kSimulatedCableTestTime) {
+        report.state = CableTestState::running;
+        return {};
+    }
+    report.state = CableTestState::done;
+    report.pairs = cable_test_pairs(device, interface_);
+    return {};
+}
+
+Outcome SimulatedBackend::read_plca(uint16_t device, uint16_t interface_, PlcaReading &reading)
+{
+    const SimInterface &near_port = port(device, interface_);
+    reading = {};
+    reading.settings = near_port.plca;
+    std::vector<PlcaSegmentMember> members;
+    if (near_port.t1s_segment) {
+        for (const SimDevice &other : devices_) {
+            for (size_t i = 0; i < other.interfaces.size(); ++i) {
+                if (other.interfaces[i].t1s_segment == near_port.t1s_segment)
+                    members.push_back({other.interfaces[i].name, other.interfaces[i].plca});
+            }
+        }
+        reading.segment_problems = plca_segment_problems(members);
+    } else {
+        members.push_back({"", near_port.plca});  // alone: up only as its own coordinator
+    }
+    reading.status_up = plca_member_up(near_port.plca, members);
+    return {};
+}
+
 Outcome SimulatedBackend::carry_out(AppliedChange &applied)
 {
     if (applied.change.field == StateChange::Field::can_settings)
@@ -141,6 +254,7 @@ void SimulatedBackend::restore(const StateChange &change)
     switch (change.field) {
     case StateChange::Field::interface_name: port.name = change.name; return;
     case StateChange::Field::can_settings: port.can = change.can; return;
+    case StateChange::Field::plca_settings: port.plca = change.plca; return;
     case StateChange::Field::link_modes:
         port.configured_mode = change.mode;
         log_link(static_cast<size_t>(device - devices_.data()), change.interface_);

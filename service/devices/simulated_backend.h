@@ -1,5 +1,6 @@
 // Simulated devices from the configuration: the device core's hooks over them.
-// Names, modes and CAN settings set through the library change here at once;
+// A cable test takes kSimulatedCableTestTime and holds the link down meanwhile.
+// Names, modes, CAN and PLCA settings set through the library change here at once;
 // the write path makes them durable.
 #pragma once
 
@@ -9,6 +10,8 @@
 
 #include "devices/device_backend.h"
 #include "devices/device_model.h"
+
+inline constexpr std::chrono::milliseconds kSimulatedCableTestTime{1500};
 
 class SimulatedBackend : public DeviceBackend {
 public:
@@ -32,6 +35,10 @@ protected:
     Outcome read_mode_word(uint16_t device, uint16_t interface_, uint16_t &mode) override;
     Outcome read_can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
     Outcome read_can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
+    Outcome read_eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics) override;
+    Outcome begin_cable_test(uint16_t device, uint16_t interface_) override;
+    Outcome read_cable_test(uint16_t device, uint16_t interface_, CableTestReport &report) override;
+    Outcome read_plca(uint16_t device, uint16_t interface_, PlcaReading &reading) override;
     // A port runs whatever its type's rule allows, but for one configured
     // without auto-negotiation, which runs fixed words only (sim_port_rule.h).
     Outcome admit(uint16_t device, AppliedChange &applied) override;
@@ -54,6 +61,12 @@ private:
     // Logs a CAN interface's bus state when it differs from the one last logged.
     void log_bus_state(size_t device, size_t interface_, const CanBusState &state);
 
+    // Whether a cable test runs on the interface or on the far end of its
+    // cable (the test holds the link down at both ends).
+    bool cable_test_running(size_t device, size_t interface_) const;
+    // What a finished test on the interface reports, from its cable as it is now.
+    std::vector<CablePairResult> cable_test_pairs(size_t device, size_t interface_) const;
+
     // The interface as port_facts found it.
     SimInterface &port(uint16_t device, uint16_t interface_) { return devices_[device].interfaces[interface_]; }
     // The device with `serial`, or nullptr when it is gone.
@@ -65,4 +78,6 @@ private:
     DeviceSet devices_;
     std::map<std::string, CanBusHistory> can_buses_;  // by bus name
     std::map<std::pair<uint64_t, size_t>, CanBusState> logged_bus_states_;  // by serial and interface
+    // When each interface's last cable test began, by serial and interface.
+    std::map<std::pair<uint64_t, size_t>, std::chrono::steady_clock::time_point> cable_tests_;
 };

@@ -5,6 +5,7 @@
 #include "tidewell/can_settings.h"
 #include "tidewell/mode_word_rule.h"
 #include "tidewell/name_rules.h"
+#include "tidewell/plca_settings.h"
 
 namespace {
 
@@ -61,6 +62,14 @@ void apply_state(DeviceSet &devices, const PersistedState &state)
                                 status);
                 else
                     target.can = settings_in_force(*port.can);
+            }
+            if (port.plca) {
+                if (target.type != TW_INTERFACE_T1S)
+                    log_refused(device.serial, index, "PLCA settings", TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
+                else if (const PlcaVerdict verdict = check_plca_settings(*port.plca); !verdict.accepted())
+                    log_refused(device.serial, index, "PLCA settings (" + verdict.reason + ")", verdict.status);
+                else
+                    target.plca = *port.plca;
             }
         }
     }

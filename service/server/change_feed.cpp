@@ -28,6 +28,17 @@ InterfaceSnapshot read_interface(DeviceBackend &devices, uint16_t device, uint16
         if (devices.can_bus_state(device, interface_, bus) == TW_STATUS_SUCCESS)
             seen.can_bus_state = bus;
     }
+    if (is_ethernet_type(status.type_)) {
+        EthDiagnostics diagnostics;
+        CableTestReport cable_test;
+        PlcaReading plca;
+        if (devices.eth_diagnostics(device, interface_, diagnostics) == TW_STATUS_SUCCESS)
+            seen.diagnostics = diagnostics;
+        if (devices.cable_test_result(device, interface_, cable_test) == TW_STATUS_SUCCESS)
+            seen.cable_test = cable_test;
+        if (status.type_ == TW_INTERFACE_T1S && devices.plca_settings(device, interface_, plca) == TW_STATUS_SUCCESS)
+            seen.plca = plca;
+    }
     return seen;
 }
 
@@ -56,6 +67,9 @@ void read_backend(DeviceBackend &devices, DevicesSnapshot &sighting, std::vector
 
 bool moves_by_itself(const InterfaceSnapshot &seen)
 {
+    // A cable test ends by itself, and the link comes back with it.
+    if (seen.cable_test && seen.cable_test->state == CableTestState::running)
+        return true;
     if (!seen.can_bus_state)
         return false;
     switch (seen.can_bus_state->state) {
@@ -77,6 +91,9 @@ std::optional<Ttw_change_kind> event_kind(DeviceChange::Kind kind)
     case Kind::ConfiguredMode: return TW_CHANGE_CONFIGURED_MODE;
     case Kind::Link: return TW_CHANGE_LINK;
     case Kind::Can: return TW_CHANGE_CAN;
+    case Kind::Diagnostics: return TW_CHANGE_DIAGNOSTICS;
+    case Kind::CableTest: return TW_CHANGE_CABLE_TEST;
+    case Kind::Plca: return TW_CHANGE_PLCA;
     case Kind::InterfaceAppeared:
     case Kind::InterfaceVanished: return std::nullopt;  // one TW_CHANGE_INTERFACES for the device
     }

@@ -124,6 +124,8 @@ ClientSession::Outcome ClientSession::handle_payload(std::span<const uint8_t> pa
             waiting_op_ = reply.op;
             return Outcome::open;
         }
+        if (request->op == protocol::Operation::start_cable_test && reply.status == TW_STATUS_SUCCESS)
+            started_change_ = true;
     }
     ++answered_;
     add_reply(std::move(reply), output);

@@ -47,6 +47,9 @@ public:
     // The change a set just carried out, to be made durable; taking it leaves
     // the session waiting for answer_write().
     std::optional<AppliedChange> take_change() { return std::exchange(change_, std::nullopt); }
+    // Whether a request since the last call began something that changes by
+    // itself with nothing to make durable (a cable test). Reading it resets it.
+    bool take_started_change() { return std::exchange(started_change_, false); }
     // True while a set's reply waits: process() handles nothing meanwhile.
     bool waiting_for_write() const { return waiting_op_.has_value(); }
     // Appends the waiting set's reply with `outcome` to `output`.
@@ -82,5 +85,6 @@ private:
     uint32_t answered_ = 0;  // requests answered on this connection
     std::chrono::milliseconds delay_{0};
     std::optional<AppliedChange> change_;
+    bool started_change_ = false;
     std::optional<protocol::Operation> waiting_op_;  // the set whose reply waits
 };

@@ -38,6 +38,8 @@ Outcome dispatch(DeviceBackend &backend, Call call, uint16_t d, const Request &r
             return with(request.mode, applied);
         else if constexpr ((Fields & protocol::field_text) != 0)
             return with(request.text, applied);
+        else if constexpr ((Fields & protocol::field_plca_settings) != 0)
+            return with(request.plca, applied);
         else
             return with(request.can, applied);
     } else if constexpr (Result == ResultKind::none) {
@@ -55,6 +57,12 @@ Outcome dispatch(DeviceBackend &backend, Call call, uint16_t d, const Request &r
         return outcome;
     } else if constexpr (Result == ResultKind::can_settings) {
         return with(reply.can_settings);
+    } else if constexpr (Result == ResultKind::eth_diagnostics) {
+        return with(reply.eth_diagnostics);
+    } else if constexpr (Result == ResultKind::cable_test) {
+        return with(reply.cable_test);
+    } else if constexpr (Result == ResultKind::plca) {
+        return with(reply.plca);
     } else {
         return with(reply.can_bus_state);
     }

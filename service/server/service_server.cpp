@@ -274,6 +274,8 @@ void ServiceServer::serve(Client &client, short revents)
             client.closing = true;
         if (const auto delay = client.session.take_delay(); delay.count() > 0)
             client.hold_until = std::chrono::steady_clock::now() + delay;
+        if (client.session.take_started_change())
+            changes_pending_ = true;
         if (auto change = client.session.take_change()) {
             commits_.submit(std::move(*change), client.number);
             changes_pending_ = true;

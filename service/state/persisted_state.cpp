@@ -39,6 +39,45 @@ CanSettings read_can_settings_table(const toml::node &node)
     return can;
 }
 
+// PLCA settings as the state file holds them; the values are checked by the
+// PLCA rule when they are put back, not here.
+toml::table plca_settings_table(const PlcaSettings &plca)
+{
+    toml::table table;
+    table.insert("enabled", plca.enabled);
+    table.insert("node_id", static_cast<int64_t>(plca.node_id));
+    table.insert("node_count", static_cast<int64_t>(plca.node_count));
+    table.insert("to_timer", static_cast<int64_t>(plca.to_timer));
+    table.insert("burst_count", static_cast<int64_t>(plca.burst_count));
+    table.insert("burst_timer", static_cast<int64_t>(plca.burst_timer));
+    return table;
+}
+
+PlcaSettings read_plca_settings_table(const toml::node &node)
+{
+    const auto *table = node.as_table();
+    if (!table)
+        fail_at(node, "\"plca\" must be a table");
+    reject_unknown_keys(*table, {"enabled", "node_id", "node_count", "to_timer", "burst_count", "burst_timer"},
+                        "the PLCA settings");
+    PlcaSettings plca;
+    if (const toml::node *enabled = table->get("enabled")) {
+        if (!enabled->is_boolean())
+            fail_at(*enabled, "\"enabled\" must be true or false");
+        plca.enabled = enabled->as_boolean()->get();
+    }
+    const auto number = [table](std::string_view key, uint32_t &value) {
+        if (const toml::node *found = table->get(key))
+            value = static_cast<uint32_t>(read_integer(*found, key, 0, UINT32_MAX));
+    };
+    number("node_id", plca.node_id);
+    number("node_count", plca.node_count);
+    number("to_timer", plca.to_timer);
+    number("burst_count", plca.burst_count);
+    number("burst_timer", plca.burst_timer);
+    return plca;
+}
+
 } // namespace
 
 std::string format_state(const PersistedState &state)
@@ -59,6 +98,8 @@ std::string format_state(const PersistedState &state)
                 port_entry.insert("mode", static_cast<int64_t>(*port.mode));
             if (port.can)
                 port_entry.insert("can", can_settings_table(*port.can));
+            if (port.plca)
+                port_entry.insert("plca", plca_settings_table(*port.plca));
             interfaces.push_back(std::move(port_entry));
         }
         if (!interfaces.empty())
@@ -70,7 +111,7 @@ std::string format_state(const PersistedState &state)
     if (!devices.empty())
         root.insert("device", std::move(devices));
     std::ostringstream out;
-    out << "# pellion-service state: names, link modes and CAN settings set through the client library.\n" << root << "\n";
+    out << "# pellion-service state: names, link modes, CAN and PLCA settings set through the client library.\n" << root << "\n";
     return out.str();
 }
 
@@ -100,6 +141,8 @@ void read_interface_state(const toml::table &entry, DeviceState &device)
         port.mode = static_cast<uint16_t>(read_integer(*mode, "mode", 0, 0xFFFF));
     if (const toml::node *can = entry.get("can"))
         port.can = read_can_settings_table(*can);
+    if (const toml::node *plca = entry.get("plca"))
+        port.plca = read_plca_settings_table(*plca);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What the service remembers between runs: the names, configured link modes
-// and CAN settings changed through the library, keyed by serial number and interface index so
+// What the service remembers between runs: the names, configured link modes,
+// CAN and PLCA settings changed through the library, keyed by serial number and interface index so
 // that they survive a reordered configuration. Pure text conversions; the file
 // itself is StateStore's.
 #pragma once
@@ -11,11 +11,13 @@
 #include <string_view>
 
 #include "tidewell/can_settings.h"
+#include "tidewell/plca_settings.h"
 
 struct InterfaceState {
     std::optional<std::string> name;
     std::optional<uint16_t> mode;
     std::optional<CanSettings> can;
+    std::optional<PlcaSettings> plca;
     bool operator==(const InterfaceState &) const = default;
 };
 

@@ -28,6 +28,16 @@ StateChange StateChange::can_settings(uint64_t serial, uint16_t interface_, cons
     return {.field = Field::can_settings, .serial = serial, .interface_ = interface_, .name = {}, .mode = 0, .can = can};
 }
 
+StateChange StateChange::plca_settings(uint64_t serial, uint16_t interface_, const PlcaSettings &plca)
+{
+    StateChange change;
+    change.field = Field::plca_settings;
+    change.serial = serial;
+    change.interface_ = interface_;
+    change.plca = plca;
+    return change;
+}
+
 StateChange StateChange::with_name(std::string replaced) const
 {
     StateChange undo = *this;
@@ -49,6 +59,13 @@ StateChange StateChange::with_can(const CanSettings &replaced) const
     return undo;
 }
 
+StateChange StateChange::with_plca(const PlcaSettings &replaced) const
+{
+    StateChange undo = *this;
+    undo.plca = replaced;
+    return undo;
+}
+
 void record_change(PersistedState &state, const StateChange &change)
 {
     DeviceState &device = state[change.serial];
@@ -57,5 +74,6 @@ void record_change(PersistedState &state, const StateChange &change)
     case StateChange::Field::interface_name: device.interfaces[change.interface_].name = change.name; break;
     case StateChange::Field::link_modes: device.interfaces[change.interface_].mode = change.mode; break;
     case StateChange::Field::can_settings: device.interfaces[change.interface_].can = change.can; break;
+    case StateChange::Field::plca_settings: device.interfaces[change.interface_].plca = change.plca; break;
     }
 }

@@ -1,5 +1,5 @@
 // One change to what the service remembers: a device's name, an interface's
-// name, an interface's configured link modes or its CAN settings, addressed like the state file
+// name, an interface's configured link modes, its CAN or its PLCA settings, addressed like the state file
 // (serial number, interface index), so it stays valid across a reload.
 #pragma once
 
@@ -9,19 +9,21 @@
 #include "state/persisted_state.h"
 
 struct StateChange {
-    enum class Field { device_name, interface_name, link_modes, can_settings };
+    enum class Field { device_name, interface_name, link_modes, can_settings, plca_settings };
     Field field = Field::device_name;
     uint64_t serial = 0;
     uint16_t interface_ = 0;  // not for device_name
     std::string name;         // device_name, interface_name
     uint16_t mode = 0;        // link_modes
     CanSettings can{};        // can_settings
+    PlcaSettings plca{};      // plca_settings
 
     // A change of each field, with the value it sets.
     static StateChange device_name(uint64_t serial, std::string name);
     static StateChange interface_name(uint64_t serial, uint16_t interface_, std::string name);
     static StateChange link_modes(uint64_t serial, uint16_t interface_, uint16_t mode);
     static StateChange can_settings(uint64_t serial, uint16_t interface_, const CanSettings &can);
+    static StateChange plca_settings(uint64_t serial, uint16_t interface_, const PlcaSettings &plca);
 
     // True when both set the same field of the same device or interface.
     bool same_target(const StateChange &other) const;
@@ -31,6 +33,7 @@ struct StateChange {
     StateChange with_name(std::string replaced) const;
     StateChange with_mode(uint16_t replaced) const;
     StateChange with_can(const CanSettings &replaced) const;
+    StateChange with_plca(const PlcaSettings &replaced) const;
 };
 
 // Records `change` in `state`.

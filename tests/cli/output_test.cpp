@@ -4,6 +4,7 @@
 #include "can_output.h"
 #include "json_output.h"
 #include "service_hint.h"
+#include "t1_output.h"
 #include "table_output.h"
 #include "text_table.h"
 #include "text_wrap.h"
@@ -194,4 +195,36 @@ TEST(Output, CanRowsAndObjectWithAndWithoutBitTiming)
     EXPECT_EQ(can_json(std::nullopt, CanBusState{}).dump(),
               R"({"bitrate":null,"sample_point":null,"data_bitrate":null,"data_sample_point":null,)"
               R"("state":"stopped","tx_errors":0,"rx_errors":0,"restart_ms":null})");
+}
+
+// What the service does not give (a link-down count, a substate) the demo set
+// never shows; the kernel does.
+TEST(Output, T1RowsAndObjectsWithEveryPartGiven)
+{
+    // Auto-negotiation (0) failed: no partner detected (substate 1), 3 losses.
+    const EthDiagnostics down{std::nullopt, LinkDownReason{0, 1}, 3u};
+    EXPECT_EQ(detail_table(diagnostics_rows(down)),
+              "Link down reason  autoneg (no-partner-detected)\n"
+              "Link down count   3\n");
+    EXPECT_EQ(link_down_json(down.link_down).dump(), R"({"reason":"autoneg","detail":"no-partner-detected"})");
+    EXPECT_EQ(detail_table(diagnostics_rows(EthDiagnostics{})), "");
+
+    const CableTestReport report{CableTestState::done,
+                                 {{0, CableTestResult::open, 1234u}, {1, CableTestResult::unknown, std::nullopt}}};
+    EXPECT_EQ(detail_table(cable_test_rows(report)),
+              "Pair A  open at 12.34 m\n"
+              "Pair B  unknown\n");
+    EXPECT_EQ(cable_pairs_json(report).dump(),
+              R"([{"pair":"A","result":"open","fault_length_m":12.34},)"
+              R"({"pair":"B","result":"unknown","fault_length_m":null}])");
+
+    const PlcaReading alone{{true, 0, 8, 32, 1, 99}, true, std::nullopt};
+    EXPECT_EQ(detail_table(plca_rows(alone)),
+              "PLCA           on\n"
+              "PLCA node      0 of 8\n"
+              "PLCA TO timer  32\n"
+              "PLCA burst     1, timer 99\n"
+              "PLCA status    up\n");
+    EXPECT_TRUE(plca_json(alone)["segment_problems"].is_null());
+    EXPECT_TRUE(plca_json(std::nullopt).is_null());
 }

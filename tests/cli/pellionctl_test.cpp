@@ -191,6 +191,8 @@ void expect_failure(const std::vector<std::string> &args, int code, const std::s
 
 class PellionctlTest : public testing::Test {
 protected:
+    // The bench configuration above; an empty one serves the demo set.
+    explicit PellionctlTest(std::string config = bench_config) : service(std::move(config)) {}
     void SetUp() override { service.start(); }
 
     // Every run must succeed; returns its stdout.
@@ -208,7 +210,7 @@ protected:
         return json::parse(ok(args));
     }
 
-    ServiceFixture service{bench_config};
+    ServiceFixture service;
 };
 
 TEST_F(PellionctlTest, ListAsTableAndJson)
@@ -387,14 +389,17 @@ TEST_F(PellionctlTest, ShowInterfaces)
               "Type                100/1000 BASE-T1 Ethernet\n"
               "Link state          Link down\n"
               "Link mode           (link down)\n"
-              "Configured mode(s)  1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n");
+              "Configured mode(s)  1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n"
+              "Link down reason    no-cable\n");
     EXPECT_EQ(ok_json({"show", "1/0"}),
               json::parse(R"({"device": 1, "interface": 0, "name": "Port",
                   "type": {"value": 0, "name": "100/1000 BASE-T1 Ethernet"}, "ethernet": true,
                   "link_state": {"value": 0, "name": "Link down"}, "link_mode": null,
                   "configured_modes": {"word": 644,
                       "text": "1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER",
-                      "setting": "fixed 1000 leader"}, "can": null})"));
+                      "setting": "fixed 1000 leader"}, "can": null,
+                  "sqi": null, "link_down_reason": {"reason": "no-cable", "detail": null},
+                  "link_down_count": null, "plca": null})"));
 
     EXPECT_EQ(ok({"show", "0/1"}), "Type            CAN\n"
                                    "Bit rate        500 kbit/s\n"
@@ -663,3 +668,105 @@ TEST_F(PellionctlTest, AnOutputNobodyReadsIsReportedAfterTheCommandRan)
 }
 
 } // namespace
+
+// The T1 rows and commands against the demo set's zone controller (device 3):
+// trunk 0 with SQI 6, trunk 1 shorted at 4.5 m, T1S coordinator 2 and
+// followers 3 and 4 on one segment.
+class PellionctlT1Test : public PellionctlTest {
+protected:
+    PellionctlT1Test() : PellionctlTest("") {}
+};
+
+TEST_F(PellionctlT1Test, ShowAddsSqiLinkDownAndPlca)
+{
+    const std::string trunk = ok({"show", "3/0"});
+    EXPECT_NE(trunk.find("\nSQI                 6/7\n"), std::string::npos) << trunk;
+    EXPECT_EQ(trunk.find("Link down reason"), std::string::npos) << trunk;
+    const json faulted = ok_json({"show", "3/1"});
+    EXPECT_TRUE(faulted["sqi"].is_null());
+    EXPECT_EQ(faulted["link_down_reason"], json::parse(R"({"reason": "cable-issue", "detail": null})"));
+    EXPECT_TRUE(faulted["link_down_count"].is_null());
+    EXPECT_TRUE(faulted["plca"].is_null());
+    EXPECT_EQ(ok_json({"show", "3/0"})["sqi"], json::parse(R"({"value": 6, "max": 7})"));
+
+    EXPECT_EQ(ok_json({"show", "3/3"})["plca"],
+              json::parse(R"({"enabled": true, "node_id": 1, "node_count": 4, "to_timer": 32, "burst_count": 0,
+                              "burst_timer": 128, "status": "up", "segment_problems": []})"));
+    const std::string follower = ok({"show", "3/3"});
+    EXPECT_NE(follower.find("PLCA node           1 of 4\n"), std::string::npos) << follower;
+    EXPECT_NE(follower.find("PLCA status         up\n"), std::string::npos) << follower;
+    // A T1S port on no segment has PLCA but no segment check.
+    EXPECT_TRUE(ok_json({"show", "0/4"})["plca"]["segment_problems"].is_null());
+    // Not Ethernet: none of the keys.
+    EXPECT_FALSE(ok_json({"show", "1/1"}).contains("sqi"));
+}
+
+TEST_F(PellionctlT1Test, CableTestWaitsAndPrintsEachPair)
+{
+    EXPECT_EQ(ok({"cable-test", "3/1"}), "Pair A  short at 4.5 m\n");
+    EXPECT_EQ(ok_json({"cable-test", "3/0"}),
+              json::parse(R"({"device": 3, "interface": 0,
+                              "pairs": [{"pair": "A", "result": "ok", "fault_length_m": null}]})"));
+    // BASE-T has four pairs; nothing at the far end reads open.
+    const json service_port = ok_json({"cable-test", "2/3"});
+    ASSERT_EQ(service_port["pairs"].size(), 4u);
+    EXPECT_EQ(service_port["pairs"][3], json::parse(R"({"pair": "D", "result": "open", "fault_length_m": null})"));
+
+    expect_failure({"cable-test", "1/1"}, 2, "cable tests apply to Ethernet interfaces only");
+    expect_failure({"cable-test", "3"}, 2, "cable-test needs an interface");
+}
+
+TEST_F(PellionctlT1Test, SetPlcaKeepsWhatIsLeftOutAndRefusesWithTheReason)
+{
+    const json set = ok_json({"set-plca", "3/4", "on", "node-id=1", "burst-count=3"});
+    EXPECT_EQ(set["plca"]["node_id"], 1);
+    EXPECT_EQ(set["plca"]["node_count"], 4) << "left out, kept";
+    EXPECT_EQ(set["plca"]["burst_count"], 3);
+    EXPECT_EQ(set["plca"]["segment_problems"], json::parse(R"(["node id 1 used twice: T1S Node 1, T1S Node 2"])"));
+    const std::string table = ok({"set-plca", "3/2", "off"});
+    EXPECT_NE(table.find("PLCA           off\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("PLCA segment   no coordinator\n"), std::string::npos) << table;
+    EXPECT_EQ(ok_json({"show", "3/3"})["plca"]["status"], "down");
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {{"set-plca", "3/3", "maybe"}, 2, "on"},
+        {{"set-plca", "3/3", "on", "node-id=x"}, 2, "node-id"},
+        {{"set-plca", "3/3", "on", "node-id=256"}, 4, "node id must be 0 to 255, not 256"},
+        {{"set-plca", "3/3", "on", "node-count=0"}, 4, "node count must be 1 to 255, not 0"},
+        {{"set-plca", "3/0", "on"}, 4, "PLCA is a 10BASE-T1S setting"},
+        {{"set-plca", "3/0", "on", "--json"}, 4, "PLCA is a 10BASE-T1S setting"},
+    };
+    for (const Case &c : cases)
+        expect_failure(c.args, c.code, c.reason);
+    EXPECT_EQ(ok_json({"show", "3/3"})["plca"]["node_id"], 1) << "a refusal changes nothing";
+}
+
+// A refused T1 read (a kernel that refuses the request, as Linux 6.1 once
+// did) leaves its rows out; the detail list's rows still show.
+class PellionctlRefusedT1ReadsTest : public PellionctlTest {
+protected:
+    PellionctlRefusedT1ReadsTest()
+        : PellionctlTest(std::string(bench_config).substr(0, std::string(bench_config).find("[[faults.status]]")) +
+                         "[[faults.status]]\noperation = \"tw_get_eth_diagnostics\"\nstatus = "
+                         "\"TW_STATUS_INVALID_ARGUMENT\"\n[[faults.status]]\noperation = \"tw_get_plca_settings\"\n"
+                         "status = \"TW_STATUS_OPERATION_FAILED\"\n")
+    {
+    }
+};
+
+TEST_F(PellionctlRefusedT1ReadsTest, ShowKeepsTheDetailRows)
+{
+    EXPECT_EQ(ok({"show", "serial:2002/Port"}),
+              "Type                100/1000 BASE-T1 Ethernet\n"
+              "Link state          Link down\n"
+              "Link mode           (link down)\n"
+              "Configured mode(s)  1000MBIT | FULL_DUPLEX | LINK_MODE_LEADER\n");
+    const json bus = ok_json({"show", "2/1"});
+    for (const char *key : {"sqi", "link_down_reason", "plca"})
+        EXPECT_TRUE(bus.value(key, json("missing")).is_null()) << key << " in " << bus;
+}

@@ -59,11 +59,11 @@ TEST(WatchFollow, AnEventIsFollowedByReadingOnlyWhatItNames)
     };
     const Case cases[] = {
         {"device renamed: its name", [](LibraryCalls &c) { c.set_device_name(0, "Renamed"); }, 1, "Name"},
-        {"Ethernet interface renamed: its name, status record and configured mode",
-         [](LibraryCalls &c) { c.set_interface_name(0, 0, "Uplink"); }, 3, "Name"},
-        {"configured mode: the same three", [](LibraryCalls &c) { c.set_modes(0, 0, 0x0182); }, 3,
+        {"Ethernet interface renamed: its name, status record, configured mode, diagnostics and cable test",
+         [](LibraryCalls &c) { c.set_interface_name(0, 0, "Uplink"); }, 5, "Name"},
+        {"configured mode: the same five", [](LibraryCalls &c) { c.set_modes(0, 0, 0x0182); }, 5,
          "Configured mode(s)"},
-        {"CAN interface renamed: the three, its bus state and its settings",
+        {"CAN interface renamed: name, status and mode, its bus state and its settings",
          [](LibraryCalls &c) { c.set_interface_name(0, 1, "Bus"); }, 5, "Name"},
     };
     for (const Case &c : cases) {

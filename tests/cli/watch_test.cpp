@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -357,4 +358,84 @@ members = [{ serial = 6006, interface = 0 }, { serial = 6006, interface = 1 }, {
     EXPECT_EQ(lines[1].substr(lines[1].find(' ')), " serial:6006/2 Sample point: 87.5 % -> 80 %");
     EXPECT_EQ(lines[2].substr(lines[2].find(' ')), " serial:6006/2 Bus state: error-active -> error-passive");
     EXPECT_EQ(lines[3].substr(lines[3].find(' ')), " serial:6006/2 Bus state: error-passive -> bus-off");
+}
+
+// A cable test and a PLCA change, each a line as it happens: the test's start
+// and end (with the link going down and back), the PLCA of every member the
+// change touches; the JSON fields are show's keys.
+TEST(Watch, CableTestAndPlcaChangesAreLines)
+{
+    ServiceFixture service(R"toml(
+[[device]]
+name = "Zone"
+serial = 7007
+firmware_version = "1.0"
+firmware_ean = 4260123450014
+hardware_ean = 4260123450021
+
+  [[device.interface]]
+  name = "Trunk"
+  type = "T1"
+  sqi = 5
+  cable_fault = { kind = "open", distance_m = 2 }
+  partner = { mode = 0x0786 }
+
+  [[device.interface]]
+  name = "Lead"
+  type = "T1S"
+  plca = { enabled = true, node_id = 0 }
+
+  [[device.interface]]
+  name = "Node"
+  type = "T1S"
+  plca = { enabled = true, node_id = 1 }
+
+[[t1s_segment]]
+name = "S"
+members = [{ serial = 7007, interface = 1 }, { serial = 7007, interface = 2 }]
+)toml");
+    service.start();
+    ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);
+    WatchRun watch({"--json"});
+    ASSERT_TRUE(watch.wait_until_watching()) << watch.err();
+
+    uint16_t count = 0;
+    ASSERT_EQ(tw_scan_for_devices(&count), TW_STATUS_SUCCESS);
+    ASSERT_EQ(tw_start_cable_test(0, 0), TW_STATUS_SUCCESS);
+    ASSERT_TRUE(watch.wait_for_lines(2)) << watch.err();
+    Ttw_plca_settings plca{};
+    plca.struct_size = sizeof plca;
+    ASSERT_EQ(tw_get_plca_settings(0, 1, &plca), TW_STATUS_SUCCESS);
+    plca.enabled = 0;
+    ASSERT_EQ(tw_set_plca_settings(0, 1, &plca), TW_STATUS_SUCCESS);
+    ASSERT_TRUE(watch.wait_for_lines(4)) << watch.err();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(watch.interrupt(), 0);
+    tw_client_shutdown();
+
+    struct Line {
+        uint16_t interface_;
+        std::string field, before, after;
+    };
+    std::vector<Line> seen;
+    for (const std::string &line : watch.lines()) {
+        const nlohmann::json event = nlohmann::json::parse(line);
+        seen.push_back({event["interface"].get<uint16_t>(), event["field"], event["before"], event["after"]});
+    }
+    // The faulted cable keeps its link down throughout: no link line, and
+    // the test's lines in order. Then the lead's PLCA, and the node's status.
+    const std::vector<std::tuple<uint16_t, std::string, std::string, std::string>> expected{
+        {0, "cable_test", "(none)", "running"},
+        {0, "cable_test", "running", "A open at 2 m"},
+        {1, "plca", "on, node 0 of 8, TO timer 32, burst 0/128, up", "off, node 0 of 8, TO timer 32, burst 0/128, down; no coordinator"},
+        {2, "plca", "on, node 1 of 8, TO timer 32, burst 0/128, up", "on, node 1 of 8, TO timer 32, burst 0/128, down; no coordinator"},
+    };
+    ASSERT_EQ(seen.size(), expected.size()) << watch.err();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto &[interface_, field, before, after] = expected[i];
+        EXPECT_EQ(seen[i].interface_, interface_) << i;
+        EXPECT_EQ(seen[i].field, field) << i;
+        EXPECT_EQ(seen[i].before, before) << i;
+        EXPECT_EQ(seen[i].after, after) << i;
+    }
 }

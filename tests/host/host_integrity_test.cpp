@@ -423,7 +423,7 @@ TEST_F(HostIntegrity, StoredWordsTheRulesOrThePortRefuseAreLoggedAndDropped)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(service.state_path(), std::ios::trunc)
-            << format_state({{serial, DeviceState{std::string("Kept"), {{0, InterfaceState{{}, c.word, {}}}}}}});
+            << format_state({{serial, DeviceState{std::string("Kept"), {{0, InterfaceState{{}, c.word, {}, {}}}}}}});
         service.restart();
         const std::string log = service.log();
         const size_t line = log.find("the stored link modes " + hex_word(c.word) + " " + c.logged);
@@ -586,6 +586,24 @@ TEST_F(HostIntegrity, FixedWordsThePortDoesNotSupportAreRefusedBeforeTheKernel)
     for (const auto &c : cases)
         EXPECT_EQ(tw_set_eth_interface_mode(c.device, 0, c.word), c.expected) << c.name;
     EXPECT_EQ(command_output("ip -d -j link show dev t1-100"), t1_before);
+
+    // A tap has no PHY: a kernel with PLCA says the port has none, and a set
+    // is refused with that reason before anything is stored.
+    Ttw_plca_settings plca{};
+    plca.struct_size = sizeof plca;
+    char reason[128] = {};
+    ASSERT_EQ(tw_get_plca_settings(1, 0, &plca), TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
+    tw_get_last_refusal_reason(reason, sizeof reason);
+    const std::string got(reason);
+    EXPECT_TRUE(got == "this PHY has no PLCA" || got == "PLCA needs kernel 6.3 or later") << got;
+    const std::string state_with_mode = read_file(service.state_path());
+    plca.enabled = 1;
+    plca.node_id = 1;
+    plca.node_count = 8;
+    EXPECT_EQ(tw_set_plca_settings(1, 0, &plca), TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
+    tw_get_last_refusal_reason(reason, sizeof reason);
+    EXPECT_EQ(std::string(reason), got);
+    EXPECT_EQ(read_file(service.state_path()), state_with_mode);
     remove_if_present({"t1-100", "t1s-p2mp"});
 }
 

@@ -155,6 +155,16 @@ TEST_F(HostNamespace, LinkComesUpWhenThePeerComesUp)
     ASSERT_EQ(tw_get_interface_status(1, 0, &status), TW_STATUS_SUCCESS);
     // veth runs at 10 Gbit/s full duplex: no speed bit names that, duplex it is.
     EXPECT_EQ(status.phy_interface.eth.link_mode, TW_ETH_LINK_MODE_DUPLEX_FULL);
+    // The kernel's link state read with its diagnostics agrees; veth has no
+    // PHY, so no SQI, and no extended state or count.
+    Ttw_eth_diagnostics diagnostics{};
+    diagnostics.struct_size = sizeof diagnostics;
+    ASSERT_EQ(tw_get_eth_diagnostics(1, 0, &diagnostics), TW_STATUS_SUCCESS);
+    EXPECT_EQ(diagnostics.sqi_valid, 0);
+    EXPECT_EQ(diagnostics.link_down_valid, 0);
+    const std::string shown = command_output(std::string(PELLIONCTL_PATH) + " -j show 1/0");
+    EXPECT_NE(shown.find("\"sqi\": null"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"plca\": null"), std::string::npos) << shown;
 }
 
 TEST_F(HostNamespace, RenamesSetTheAliasAndSurviveARestart)

@@ -319,8 +319,8 @@ TEST_F(ConnectionTest, ExactBytesOnTheWire)
     EXPECT_EQ(sent, expected);
 }
 
-// A service of protocol version 1 does not know the CAN operations or the
-// snapshot: the library answers them itself and sends nothing, and the
+// A service of protocol version 1 does not know the CAN or T1 operations or
+// the snapshot: the library answers them itself and sends nothing, and the
 // connection stays fit.
 TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
 {
@@ -345,6 +345,10 @@ TEST_F(ConnectionTest, OperationsNewerThanTheServiceAreNotSent)
         EXPECT_EQ(tw_set_can_settings(0, 0, &settings), TW_STATUS_NOT_IMPLEMENTED);
         EXPECT_EQ(tw_get_can_bus_state(0, 0, &state), TW_STATUS_NOT_IMPLEMENTED);
         EXPECT_EQ(tw_take_snapshot(), TW_STATUS_NOT_IMPLEMENTED);
+        Ttw_plca_settings plca{};
+        plca.struct_size = sizeof plca;
+        EXPECT_EQ(tw_set_plca_settings(0, 0, &plca), TW_STATUS_NOT_IMPLEMENTED);
+        EXPECT_EQ(tw_start_cable_test(0, 0), TW_STATUS_NOT_IMPLEMENTED);
         uint64_t serial = 0;
         EXPECT_EQ(tw_get_serial_number(0, &serial), TW_STATUS_SUCCESS);
         EXPECT_EQ(serial, 42u);

@@ -55,8 +55,8 @@ help_options() { "$pellionctl" "$1" --help | grep -o -- '--[a-z][a-z-]*' | sort 
 
 # What works with and without bash-completion's helpers.
 common_checks() {
-  check "$(lines can-restart help identify list rename set-can set-modes show watch)" pellionctl ""
-  check "$(lines set-can set-modes show)" pellionctl s
+  check "$(lines cable-test can-restart help identify list rename set-can set-modes set-plca show watch)" pellionctl ""
+  check "$(lines set-can set-modes set-plca show)" pellionctl s
   check "$(lines --help --host --json --version)" pellionctl --
   check "$(lines --help --interval --json)" pellionctl watch --
   check "" pellionctl watch --interval ""
@@ -70,12 +70,15 @@ common_checks() {
   check "$(lines dbitrate= dsample-point=)" pellionctl set-can 1/2 bitrate=500k d
   check "$(lines dbitrate= dsample-point= restart-ms= sample-point=)" pellionctl set-can 1/2 bitrate=500k ""
   check "dsample-point=" pellionctl set-can 1/2 dbitrate=0 d
+  check "$(lines off on)" pellionctl set-plca 3/3 ""
+  check "$(lines burst-count= burst-timer= node-count= to-timer=)" pellionctl set-plca 3/3 on node-id=1 ""
+  check "" pellionctl cable-test 3/1 ""
   check "" pellionctl list ""
   check "" pellionctl rename 0 ""
-  check "$(lines set-can set-modes show)" pellionctl help s
+  check "$(lines set-can set-modes set-plca show)" pellionctl help s
   # The demo set's devices, as the service lists them. Bash replaces only what
   # follows a colon, so that is what is offered after "serial:".
-  check "$(lines 2207140011 2207140023 2207140035)" pellionctl show serial:22071400
+  check "$(lines 2207140011 2207140023 2207140035 2207140047)" pellionctl show serial:22071400
   check "2207140011" pellionctl show serial:2207140011
   # Interfaces once the device is typed, by index or serial number.
   check "$(lines 0/0 0/1 0/2 0/3 0/4 0/5 '0/T1S\ Bus' '0/T1\ Port\ 1' '0/T1\ Port\ 2' '0/T1\ Port\ 3' \
@@ -84,7 +87,7 @@ common_checks() {
     pellionctl identify serial:2207140023/CAN
   check "" pellionctl show 7/
   devices=$(complete_words pellionctl watch "")
-  [ "$(grep -c '^serial:' <<<"$devices")" -eq 3 ] && [ "$(grep -c -v '^serial:' <<<"$devices")" -eq 3 ] \
+  [ "$(grep -c '^serial:' <<<"$devices")" -eq 4 ] && [ "$(grep -c -v '^serial:' <<<"$devices")" -eq 4 ] \
     || fail "$mode: the watch address offers not every device: $devices"
   # -H offers the bench aliases, and its value counts as no address.
   check "$(lines bench3 bench4)" pellionctl -H bench

@@ -39,6 +39,26 @@ TEST(Messages, EveryMessageSurvivesARoundTrip)
     can_state.can_bus_state = {TW_CAN_STATE_BUS_OFF, 256, 3};
     Request set_can = request(Operation::set_can_settings, 1, 2);
     set_can.can = {250000, 0, 0, 0, 0xFFFFFFFF};
+    Reply diagnostics_up = reply(Operation::get_eth_diagnostics, TW_STATUS_SUCCESS);
+    diagnostics_up.eth_diagnostics = {SignalQuality{6, 7}, std::nullopt, 3u};
+    Reply diagnostics_down = reply(Operation::get_eth_diagnostics, TW_STATUS_SUCCESS);
+    diagnostics_down.eth_diagnostics = {std::nullopt, LinkDownReason{0, 1}, std::nullopt};
+    Reply cable_done = reply(Operation::get_cable_test_result, TW_STATUS_SUCCESS);
+    cable_done.cable_test = {CableTestState::done,
+                             {{0, CableTestResult::ok, std::nullopt},
+                              {1, CableTestResult::short_in_pair, 450u},
+                              {2, CableTestResult::cross_short, 0u},
+                              {3, CableTestResult::impedance_mismatch, 0xFFFFFFFFu}}};
+    Reply cable_running = reply(Operation::get_cable_test_result, TW_STATUS_SUCCESS);
+    cable_running.cable_test.state = CableTestState::running;
+    Reply plca_on_segment = reply(Operation::get_plca_settings, TW_STATUS_SUCCESS);
+    plca_on_segment.plca = {{true, 1, 8, 32, 0, 128}, true, std::vector<std::string>{"no coordinator", "x"}};
+    Reply plca_alone = reply(Operation::get_plca_settings, TW_STATUS_SUCCESS);
+    plca_alone.plca = {{false, 255, 255, 0, 255, 0}, false, std::nullopt};
+    Reply plca_clean_segment = reply(Operation::get_plca_settings, TW_STATUS_SUCCESS);
+    plca_clean_segment.plca = {{true, 0, 8, 32, 0, 128}, true, std::vector<std::string>{}};
+    Request set_plca = request(Operation::set_plca_settings, 3, 4);
+    set_plca.plca = {true, 300, 0, 32, 0, 0xFFFFFFFF};  // out of range, still carried whole
     Reply refused = reply(Operation::set_eth_interface_mode, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE);
     refused.reason = "10BASE-T1S runs at 10 Mbit/s only";
 
@@ -59,6 +79,10 @@ TEST(Messages, EveryMessageSurvivesARoundTrip)
         reply(Operation::subscribe_changes, TW_STATUS_SUCCESS),
         Event{TW_CHANGE_LINK, 2207140011, 3},
         Event{TW_CHANGE_DEVICE_VANISHED, 1001, TW_NO_INTERFACE},
+        diagnostics_up, diagnostics_down, cable_done, cable_running, plca_on_segment, plca_alone,
+        plca_clean_segment, set_plca,
+        request(Operation::start_cable_test, 3, 1),
+        reply(Operation::start_cable_test, TW_STATUS_SUCCESS),
     };
     for (const Message &message : messages) {
         const auto decoded = decode_message(encode_message(message));
@@ -138,6 +162,29 @@ TEST(Messages, MalformedPayloadsAreRefused)
         {"reason and a trailing byte", {4, 8, 202, 0, 1, 0, 'a', 0}},
         {"empty reason (no reason is no bytes)", {4, 8, 202, 0, 0, 0}},
         {"event cut short", {5, 7, 1, 0, 0, 0, 0, 0, 0, 0, 3}},
+        {"diagnostics with an unknown flag", {4, 20, 0, 0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"SQI sent without its bit (found by fuzzing)",
+         {4, 20, 0, 0, 0x00, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"link-down count sent without its bit", {4, 20, 0, 0, 0x03, 6, 0, 0, 0, 7, 0, 0, 0, 5, 0, 1, 0, 0, 0}},
+        {"cable fault length sent without its flag", {4, 22, 0, 0, 2, 1, 0, 2, 0, 1, 0, 0, 0}},
+        {"diagnostics cut short", {4, 20, 0, 0, 0x01, 6, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"cable test with five pairs", {4, 22, 0, 0, 2, 5}},
+        {"cable test in an unknown state", {4, 22, 0, 0, 3, 0}},
+        {"cable pair with an unknown result", {4, 22, 0, 0, 2, 1, 0, 6, 0, 0, 0, 0, 0}},
+        {"cable pair with a length flag of 2", {4, 22, 0, 0, 2, 1, 0, 1, 2, 0, 0, 0, 0}},
+        {"plca enabled byte of 2", {3, 24, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"plca problems without a segment", [] {
+             std::vector<uint8_t> p{4, 23, 0, 0, 1, 1, 0, 0, 0, 8, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0};
+             p.insert(p.end(), {1, 0, 1, 1, 0, 'x'});  // up, on no segment, one problem
+             return p;
+         }()},
+        {"plca with seventeen problems", [] {
+             std::vector<uint8_t> p{4, 23, 0, 0, 1, 1, 0, 0, 0, 8, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0};
+             p.insert(p.end(), {1, 1, 17});
+             for (int i = 0; i < 17; ++i)
+                 p.insert(p.end(), {1, 0, 'x'});
+             return p;
+         }()},
     };
     for (const Case &c : cases)
         EXPECT_FALSE(decode_message(c.payload).has_value()) << c.what;
@@ -145,10 +192,10 @@ TEST(Messages, MalformedPayloadsAreRefused)
 
 TEST(Messages, EveryOperationHasALayoutAndAName)
 {
-    for (uint8_t code = 1; code <= 19; ++code) {
+    for (uint8_t code = 1; code <= 24; ++code) {
         ASSERT_TRUE(layout_of(code).has_value()) << int(code);
         EXPECT_TRUE(operation_name(static_cast<Operation>(code)).starts_with("tw_"));
-        EXPECT_EQ(operation_version(static_cast<Operation>(code)), code <= 15 ? 1 : 2) << int(code);
+        EXPECT_EQ(operation_version(static_cast<Operation>(code)), code <= 15 ? 1 : code <= 19 ? 2 : 3) << int(code);
     }
     EXPECT_FALSE(layout_of(0).has_value());
     EXPECT_FALSE(layout_of(200).has_value());

@@ -20,13 +20,13 @@ has_line() { grep -qxF -- "$1" "$work/out" || fail "no line \"$1\""; }
 grep -q '^make run: no display found .*ssh -X' "$work/out" || fail "no line on how to open the window"
 has_line '$ pellionctl list'
 grep -q '^ADDRESS  NAME' "$work/out" || fail "no device table"
-# The demo set: three devices, each shown with its interface 0.
-for device in 0 1 2; do
+# The demo set: four devices, each shown with its interface 0.
+for device in 0 1 2 3; do
   has_line "\$ pellionctl show $device"
   has_line "\$ pellionctl show $device/0"
 done
-[ "$(grep -c '^Serial number ' "$work/out")" -eq 3 ] || fail "not three device views"
-[ "$(grep -c '^Type ' "$work/out")" -eq 3 ] || fail "not three interface views"
+[ "$(grep -c '^Serial number ' "$work/out")" -eq 4 ] || fail "not four device views"
+[ "$(grep -c '^Type ' "$work/out")" -eq 4 ] || fail "not four interface views"
 grep -q "^Go on with \`.*pellionctl --help\`" "$work/out" || fail "no line on how to go on"
 [ "$(tail -n 1 "$work/out" | cut -c1-5)" = "Go on" ] || fail "the line on how to go on is not the last"
 
@@ -34,4 +34,4 @@ grep -q "^Go on with \`.*pellionctl --help\`" "$work/out" || fail "no line on ho
 ctl_status=0
 "$build/cli/pellionctl" list >/dev/null 2>&1 || ctl_status=$?
 [ "$ctl_status" -eq 5 ] || fail "the service still answers (pellionctl exit $ctl_status)"
-echo "headless run: $(wc -l <"$work/out") lines, three devices shown, service stopped"
+echo "headless run: $(wc -l <"$work/out") lines, four devices shown, service stopped"

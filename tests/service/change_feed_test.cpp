@@ -22,9 +22,9 @@ constexpr uint16_t kDevice = TW_NO_INTERFACE;
 // Two devices: 11 with an Ethernet and a CAN interface, 22 with one Ethernet.
 DevicesSnapshot bench()
 {
-    InterfaceSnapshot ethernet{"Port", {TW_INTERFACE_T1, 0, TW_ETH_LINK_STATE_UP, 0, 0x84, 0x02, 0}, 0x0784, {}, {}};
+    InterfaceSnapshot ethernet{"Port", {TW_INTERFACE_T1, 0, TW_ETH_LINK_STATE_UP, 0, 0x84, 0x02, 0}, 0x0784, {}, {}, {}, {}, {}};
     InterfaceSnapshot can{"CAN", {TW_INTERFACE_CAN, 0, 0, 0, 0, 0, 0}, 0, CanSettings{500000, 875, 0, 0, 0},
-                      CanBusState{TW_CAN_STATE_ERROR_ACTIVE, 0, 0}};
+                      CanBusState{TW_CAN_STATE_ERROR_ACTIVE, 0, 0}, {}, {}, {}};
     return {{11, "Left", {ethernet, can}}, {22, "Right", {ethernet}}};
 }
 

@@ -73,7 +73,7 @@ TEST_F(SessionTest, HelloThenRequestsInOrder)
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(std::get<HelloReply>(messages[0]).status, TW_STATUS_SUCCESS);
     EXPECT_EQ(std::get<HelloReply>(messages[0]).min_client_version, 2);
-    EXPECT_EQ(std::get<Reply>(messages[1]).value16, 3);
+    EXPECT_EQ(std::get<Reply>(messages[1]).value16, 4);
     EXPECT_EQ(std::get<Reply>(messages[2]).status, TW_STATUS_UNKNOWN_DEVICE);
 }
 

@@ -161,6 +161,30 @@ TEST(ConfigParser, ErrorsNameFileLineAndProblem)
          "bench.toml:10: \"autonegotiation\" is for Ethernet interfaces, not CAN"},
         {"autonegotiation as a word", device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\nautonegotiation = \"no\"\n",
          "bench.toml:10: \"autonegotiation\" must be true or false"},
+        {"SQI above 7", device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\nsqi = 8\n",
+         "bench.toml:10: \"sqi\" is out of range"},
+        {"SQI on CAN", device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\nsqi = 5\n",
+         "bench.toml:10: a CAN interface has no SQI"},
+        {"cable fault of no kind",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\ncable_fault = { kind = \"ok\" }\n",
+         "bench.toml:10: cable fault kind \"ok\" is not one of open, short, cross-short, impedance-mismatch"},
+        {"cable fault at a negative distance",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\ncable_fault = { kind = \"open\", distance_m = -1 }\n",
+         "bench.toml:10: \"distance_m\" must be a number of metres from 0 to 1000"},
+        {"PLCA on T1", device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\nplca = { enabled = true }\n",
+         "bench.toml:10: PLCA is a 10BASE-T1S setting"},
+        {"PLCA on without a node id",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1S\"\nplca = { enabled = true }\n",
+         "bench.toml:10: PLCA settings not valid: "},
+        {"T1 port on a segment",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\n[[t1s_segment]]\nname = \"s\"\n"
+                  "members = [{ serial = 7, interface = 0 }]\n",
+         "bench.toml:12: interface 0 of device 7 is not 10BASE-T1S and cannot be on a segment"},
+        {"cabled T1S port on a segment",
+         device + "[[device.interface]]\nname = \"p\"\ntype = \"T1S\"\n[[device.interface]]\nname = \"q\"\n"
+                  "type = \"T1S\"\n[[cable]]\na = { serial = 7, interface = 0 }\nb = { serial = 7, interface = 1 }\n"
+                  "[[t1s_segment]]\nname = \"s\"\nmembers = [{ serial = 7, interface = 0 }]\n",
+         "bench.toml:18: interface 0 of device 7 has a cable or link partner and cannot be on a segment too"},
         {"partner mode word, in hex like every mode word",
          device + "[[device.interface]]\nname = \"p\"\ntype = \"T1\"\npartner = { mode = 1 }\n",
          "bench.toml:10: mode word 0x0001 is not valid for a T1 interface"},
@@ -190,6 +214,31 @@ TEST(ConfigParser, CanSettingsAndBuses)
     EXPECT_EQ(ports[0].can_bus, "Bus");
     EXPECT_EQ(ports[1].can_bus, "Bus");
     EXPECT_FALSE(ports[2].can_bus.has_value());
+}
+
+TEST(ConfigParser, DiagnosticsPlcaAndSegments)
+{
+    const std::string text = std::string(kOneDevice) +
+                             "[[device.interface]]\nname = \"a\"\ntype = \"T1\"\nsqi = 5\n"
+                             "cable_fault = { kind = \"cross-short\", distance_m = 12.34 }\n"
+                             "[[device.interface]]\nname = \"b\"\ntype = \"T1S\"\n"
+                             "plca = { enabled = true, node_id = 0, node_count = 3, to_timer = 20, burst_count = 1, "
+                             "burst_timer = 99 }\n"
+                             "[[device.interface]]\nname = \"c\"\ntype = \"T1S\"\n"
+                             "[[t1s_segment]]\nname = \"S\"\nmembers = [{ serial = 7, interface = 1 }, "
+                             "{ serial = 7, interface = 2 }]\n";
+    const ConfigResult config = parse_config(text, "bench.toml");
+    ASSERT_TRUE(config.ok()) << config.error;
+    const auto &ports = config.devices.at(0).interfaces;
+    EXPECT_EQ(ports[0].sqi, 5u);
+    ASSERT_TRUE(ports[0].cable_fault.has_value());
+    EXPECT_EQ(ports[0].cable_fault->kind, CableTestResult::cross_short);
+    EXPECT_EQ(ports[0].cable_fault->distance_cm, 1234u);
+    EXPECT_EQ(ports[1].plca, (PlcaSettings{true, 0, 3, 20, 1, 99}));
+    EXPECT_EQ(ports[2].plca, PlcaSettings{});
+    EXPECT_EQ(ports[1].t1s_segment, "S");
+    EXPECT_EQ(ports[2].t1s_segment, "S");
+    EXPECT_FALSE(ports[0].t1s_segment.has_value());
 }
 
 TEST(ConfigParser, UnreadableFileIsAnError)

@@ -270,7 +270,7 @@ TEST(ServiceProcess, ManyClientsAndStallingOnesDoNotHoldUpOthers)
     for (auto &client : clients) {
         const auto reply = client->receive();
         ASSERT_TRUE(reply.has_value());
-        EXPECT_EQ(std::get<protocol::Reply>(*reply).value16, 3);
+        EXPECT_EQ(std::get<protocol::Reply>(*reply).value16, 4);
     }
 
     ASSERT_EQ(tw_client_init(), TW_STATUS_SUCCESS);

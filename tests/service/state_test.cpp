@@ -59,6 +59,8 @@ PersistedState sample_state()
     state[2207140011].interfaces[3].name = "Port";
     state[9].interfaces[1].name = "only a port";
     state[2207140023].interfaces[2].can = CanSettings{1000000, 750, 5000000, 700, 4294967295u};
+    state[2207140047].interfaces[3].plca = PlcaSettings{true, 1, 4, 40, 2, 200};
+    state[2207140047].interfaces[4].plca = PlcaSettings{false, 255, 255, 0, 0, 0};
     return state;
 }
 
@@ -111,6 +113,11 @@ TEST(PersistedState, AppliesOnlyWhatStillFits)
     const uint16_t t1s_before = devices[0].interfaces[4].configured_mode;
     const CanSettings classic_before = devices[1].interfaces[1].can;
     state[devices[2].serial].interfaces[4].can = CanSettings{4000000000u, 0, 0, 0, 0};  // 4 Gbit/s: skipped
+    const PlcaSettings follower{true, 7, 4, 32, 0, 128};
+    state[devices[3].serial].interfaces[3].plca = follower;                                    // T1S: fits
+    state[devices[3].serial].interfaces[4].plca = PlcaSettings{true, 300, 4, 32, 0, 128};      // node id 300: skipped
+    state[devices[3].serial].interfaces[0].plca = follower;                                    // on T1: skipped
+    const PlcaSettings node2_before = devices[3].interfaces[4].plca;
     testing::internal::CaptureStderr();
     apply_state(devices, state);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -119,7 +126,10 @@ TEST(PersistedState, AppliesOnlyWhatStillFits)
           "device " + std::to_string(devices[1].serial) + ": the stored name \"" + std::string(64, 'x') +
               "\" is refused",
           "device " + std::to_string(devices[1].serial) + " interface 1: the stored CAN bit rate 250000 (data 1000000)",
-          "device " + std::to_string(devices[2].serial) + " interface 4: the stored CAN bit rate 4000000000"})
+          "device " + std::to_string(devices[2].serial) + " interface 4: the stored CAN bit rate 4000000000",
+          "device " + std::to_string(devices[3].serial) +
+              " interface 4: the stored PLCA settings (node id must be 0 to 255, not 300) is refused",
+          "device " + std::to_string(devices[3].serial) + " interface 0: the stored PLCA settings is refused"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
     EXPECT_EQ(devices[0].name, "Renamed");
     EXPECT_EQ(devices[0].interfaces[0].configured_mode, 0x0282);
@@ -128,6 +138,9 @@ TEST(PersistedState, AppliesOnlyWhatStillFits)
     EXPECT_EQ(devices[1].interfaces[2].can, (CanSettings{250000, 875, 1000000, 750, 50}));
     EXPECT_EQ(devices[1].interfaces[1].can, classic_before);
     EXPECT_EQ(devices[0].interfaces[1].can, CanSettings{});
+    EXPECT_EQ(devices[3].interfaces[3].plca, follower);
+    EXPECT_EQ(devices[3].interfaces[4].plca, node2_before);
+    EXPECT_EQ(devices[3].interfaces[0].plca, PlcaSettings{});
 }
 
 using StateStoreTest = StateFolder;

@@ -122,6 +122,24 @@ TW_API void tw_drop_snapshot(void);
  * off the bus until then). TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, with
  * the reason, when it is not bus-off; TW_STATUS_NOT_IMPLEMENTED from an older service. */
 TW_API Ttw_status tw_restart_can(uint16_t device, uint16_t interface_);
+/* Beside the 17: T1 diagnostics, the cable test and PLCA (protocol 3; a
+ * service of an older protocol answers TW_STATUS_NOT_IMPLEMENTED). Each
+ * answers TW_STATUS_INVALID_ARGUMENT for a record whose struct_size is too small. */
+/* SQI, why the link is down and how often; TW_STATUS_INVALID_INTERFACE on
+ * a non-Ethernet interface. */
+TW_API Ttw_status tw_get_eth_diagnostics(uint16_t device, uint16_t interface_, Ttw_eth_diagnostics *diagnostics);
+/* Starts a cable test; the link goes down until it ends. Refused while one
+ * runs on the port; TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE where the PHY cannot test. */
+TW_API Ttw_status tw_start_cable_test(uint16_t device, uint16_t interface_);
+/* The port's last cable test: running, or done with its result per pair. */
+TW_API Ttw_status tw_get_cable_test_result(uint16_t device, uint16_t interface_, Ttw_cable_test_result *result);
+/* The PLCA settings in force, the status and the segment check;
+ * TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE on a port without PLCA. */
+TW_API Ttw_status tw_get_plca_settings(uint16_t device, uint16_t interface_, Ttw_plca_settings *settings);
+/* Changes the PLCA settings (all six values); TW_STATUS_INVALID_ARGUMENT for
+ * a value out of range, TW_STATUS_INVALID_COMBINATION for PLCA on without a
+ * node id, TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE on a port without PLCA. */
+TW_API Ttw_status tw_set_plca_settings(uint16_t device, uint16_t interface_, const Ttw_plca_settings *settings);
 
 #ifdef __cplusplus
 }

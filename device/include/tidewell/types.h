@@ -187,7 +187,10 @@ enum {
   TW_CHANGE_INTERFACE_NAME = 5,
   TW_CHANGE_CONFIGURED_MODE = 6, /* the configured link-mode word */
   TW_CHANGE_LINK = 7,            /* the link state or the running link mode */
-  TW_CHANGE_CAN = 8              /* the CAN settings or the CAN bus state */
+  TW_CHANGE_CAN = 8,             /* the CAN settings or the CAN bus state */
+  TW_CHANGE_DIAGNOSTICS = 9,     /* SQI, link-down reason or count (protocol 3) */
+  TW_CHANGE_CABLE_TEST = 10,     /* a cable test began or ended (protocol 3) */
+  TW_CHANGE_PLCA = 11            /* PLCA settings, status or segment check (protocol 3) */
 };
 /* The interface field of a change of the device itself. */
 #define TW_NO_INTERFACE 0xFFFFu
@@ -200,6 +203,69 @@ typedef struct {
   uint16_t interface_; /* interface index, or TW_NO_INTERFACE */
   uint64_t serial;     /* the device's serial number */
 } Ttw_change;
+
+/* What an Ethernet PHY tells beyond its link (protocol 3); struct_size as
+ * above. A field whose _valid flag is 0 is absent (not 0). */
+typedef struct {
+  uint32_t struct_size;
+  uint8_t sqi_valid;             /* 1 while the link is up on a PHY with SQI */
+  uint32_t sqi;                  /* signal quality index, 0 (worst) to sqi_max */
+  uint32_t sqi_max;
+  uint8_t link_down_valid;       /* 1 while the link is down and the driver says why */
+  uint8_t link_down_state;       /* the kernel's extended link state */
+  uint8_t link_down_substate;    /* the state's substate, 0 for none */
+  uint8_t link_down_count_valid; /* 1 where the PHY counts link losses */
+  uint32_t link_down_count;
+} Ttw_eth_diagnostics;
+
+/* Where a port's cable test stands, 8 bits. */
+typedef uint8_t Ttw_cable_test_state;
+enum {
+  TW_CABLE_TEST_NONE = 0,    /* none run on the port since the service started */
+  TW_CABLE_TEST_RUNNING = 1, /* the link is down while it runs */
+  TW_CABLE_TEST_DONE = 2     /* pairs hold the result */
+};
+
+/* One pair's result, 8 bits. */
+typedef uint8_t Ttw_cable_pair_result;
+enum {
+  TW_CABLE_PAIR_UNKNOWN = 0,
+  TW_CABLE_PAIR_OK = 1,
+  TW_CABLE_PAIR_OPEN = 2,
+  TW_CABLE_PAIR_SHORT = 3,             /* the pair's two wires touch */
+  TW_CABLE_PAIR_CROSS_SHORT = 4,       /* a wire touches another pair */
+  TW_CABLE_PAIR_IMPEDANCE_MISMATCH = 5
+};
+
+typedef struct {
+  uint8_t pair;                  /* 0 is pair A */
+  Ttw_cable_pair_result result;
+  uint8_t fault_length_valid;    /* 1 where the PHY measured the distance */
+  uint32_t fault_length_cm;      /* from the port to the fault */
+} Ttw_cable_pair;
+
+/* A port's last cable test; struct_size as above. */
+typedef struct {
+  uint32_t struct_size;
+  Ttw_cable_test_state state;
+  uint8_t pair_count;            /* when done: 1 on T1 and T1S, 4 on BASE-T */
+  Ttw_cable_pair pairs[4];
+} Ttw_cable_test_result;
+
+/* The PLCA settings of a 10BASE-T1S port (protocol 3); struct_size as above.
+ * The last three fields are read only: a set ignores them. */
+typedef struct {
+  uint32_t struct_size;
+  uint8_t enabled;
+  uint32_t node_id;      /* 0 is the coordinator; 255: no node id */
+  uint32_t node_count;   /* 1 to 255, the coordinator's cycle */
+  uint32_t to_timer;     /* transmit-opportunity timer, bit times, 0 to 255 */
+  uint32_t burst_count;  /* extra frames per opportunity, 0 to 255 */
+  uint32_t burst_timer;  /* bit times, 0 to 255 */
+  uint8_t status_up;     /* 1: PLCA runs (on, and a coordinator is on the segment) */
+  uint8_t on_segment;    /* 1: the port is on a segment the service knows */
+  char segment_problems[1024]; /* the segment check's findings, one per line ("" none), NUL-terminated */
+} Ttw_plca_settings;
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the interface status record crosses the library boundary little-endian"

@@ -53,6 +53,12 @@ void device_changes(const DeviceSnapshot &before, const DeviceSnapshot &after, s
             add(Kind::Link, i);
         if (old_one.can_settings != new_one.can_settings || old_one.can_bus_state != new_one.can_bus_state)
             add(Kind::Can, i);
+        if (old_one.diagnostics != new_one.diagnostics)
+            add(Kind::Diagnostics, i);
+        if (old_one.cable_test != new_one.cable_test)
+            add(Kind::CableTest, i);
+        if (old_one.plca != new_one.plca)
+            add(Kind::Plca, i);
     }
     for (size_t i = common; i < after.interfaces.size(); ++i)
         add(Kind::InterfaceAppeared, i);

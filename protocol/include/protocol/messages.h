@@ -14,6 +14,7 @@
 #include "protocol/operation.h"
 #include "tidewell/can_bus_state.h"
 #include "tidewell/can_settings.h"
+#include "tidewell/t1_readings.h"
 #include "tidewell/types.h"
 
 namespace protocol {
@@ -59,6 +60,7 @@ struct Request {
     uint16_t mode = 0;        // field_mode
     std::string text;         // field_text
     CanSettings can{};        // field_can_settings
+    PlcaSettings plca{};      // field_plca_settings
     bool operator==(const Request &) const = default;
 };
 
@@ -74,6 +76,9 @@ struct Reply {
     CanBusState can_bus_state;                   // ResultKind::can_bus_state
     std::vector<uint8_t> chunk;                  // ResultKind::chunk: part of a longer answer,
     bool more = false;                           // and whether another Reply continues it
+    EthDiagnostics eth_diagnostics;              // ResultKind::eth_diagnostics
+    CableTestReport cable_test;                  // ResultKind::cable_test
+    PlcaReading plca;                            // ResultKind::plca
     // On failure, why, in a few words for people (version 2; empty: none given).
     std::string reason;
     bool operator==(const Reply &) const = default;

@@ -16,6 +16,7 @@ enum RequestField : uint8_t {
     field_mode = 0x04,       // u16
     field_text = 0x08,       // u16 length + UTF-8 bytes
     field_can_settings = 0x10,  // the 16-byte CAN settings record
+    field_plca_settings = 0x20, // the 21-byte PLCA settings record
 };
 inline constexpr uint8_t fields_none = 0;
 inline constexpr uint8_t fields_d = field_device;
@@ -31,6 +32,9 @@ enum class ResultKind : uint8_t {
     can_settings,     // the 16-byte CAN settings record
     can_bus_state,    // the 5-byte CAN bus state record
     chunk,            // u8 more (1: another Reply frame follows), u16 length, bytes
+    eth_diagnostics,  // the 15-byte diagnostics record
+    cable_test,       // state, pair count, 6 bytes per pair
+    plca,             // PLCA settings record, status, segment findings
 };
 
 // The one list of operations; everything about them is made from it. Columns:
@@ -66,7 +70,12 @@ enum class ResultKind : uint8_t {
     X(get_can_bus_state, 18, 2, fields_di, can_bus_state, false, backend, can_bus_state)                      \
     X(subscribe_changes, 19, 2, fields_none, none, false, session, subscribe)                                \
     X(take_snapshot, 20, 3, fields_none, chunk, false, session, snapshot)                                    \
-    X(restart_can, 21, 3, fields_di, none, false, backend, restart_can)
+    X(restart_can, 21, 3, fields_di, none, false, backend, restart_can)                                       \
+    X(get_eth_diagnostics, 22, 3, fields_di, eth_diagnostics, false, backend, eth_diagnostics)                \
+    X(start_cable_test, 23, 3, fields_di, none, false, backend, start_cable_test)                             \
+    X(get_cable_test_result, 24, 3, fields_di, cable_test, false, backend, cable_test_result)                 \
+    X(get_plca_settings, 25, 3, fields_di, plca, false, backend, plca_settings)                               \
+    X(set_plca_settings, 26, 3, fields_di | field_plca_settings, none, true, backend, set_plca_settings)
 
 enum class Operation : uint8_t {
 #define PROTOCOL_OPERATION_ENUM(name, code, ...) name = code,

@@ -196,6 +196,15 @@ Outcome HostBackend::read_mode_word(uint16_t device, uint16_t interface_, uint16
     return {};
 }
 
+namespace {
+
+Outcome not_read_yet(const std::string &what)
+{
+    return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, what + " of host interfaces is not supported yet"};
+}
+
+} // namespace
+
 Outcome HostBackend::read_can_settings(uint16_t device, uint16_t interface_, CanSettings &settings)
 {
     HostLink now;
@@ -217,6 +226,45 @@ Outcome HostBackend::read_can_bus_state(uint16_t device, uint16_t interface_, Ca
     return {};
 }
 
+
+Outcome HostBackend::read_eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics)
+{
+    LinkStateInfo info;
+    if (const int error = kernel_.link_diagnostics(port(device, interface_).link.index, info))
+        return status_from_errno(error, ErrorScope::interface_);
+    const bool up = info.link.value_or(false);
+    diagnostics = {};
+    diagnostics.sqi = signal_quality(up, info.sqi, info.sqi_max);
+    diagnostics.link_down = link_down_reason(up, info.ext_state, info.ext_substate);
+    diagnostics.link_down_count = info.ext_down_count;
+    return {};
+}
+
+Outcome HostBackend::begin_cable_test(uint16_t, uint16_t)
+{
+    return not_read_yet("the cable test");
+}
+
+Outcome HostBackend::read_cable_test(uint16_t, uint16_t, CableTestReport &)
+{
+    return not_read_yet("the cable test");
+}
+
+Outcome HostBackend::read_plca(uint16_t device, uint16_t interface_, PlcaReading &reading)
+{
+    PlcaConfigInfo config;
+    bool up = false;
+    if (const int error = kernel_.plca(port(device, interface_).link.index, config, up)) {
+        if (const std::optional<PlcaAbsence> absence = plca_absence_of(error, kernel_.ethtool_commands()))
+            return {TW_STATUS_OPERATION_NOT_SUPPORTED_BY_INTERFACE, plca_absence_reason(*absence)};
+        return status_from_errno(error, ErrorScope::interface_);
+    }
+    reading = {};
+    reading.settings = plca_settings_of(config);
+    reading.status_up = up;
+    return {};
+}
+
 Outcome HostBackend::admit(uint16_t device, AppliedChange &applied)
 {
     if (!can_write_)
@@ -224,6 +272,9 @@ Outcome HostBackend::admit(uint16_t device, AppliedChange &applied)
     const StateChange &change = applied.change;
     if (change.field == StateChange::Field::device_name)
         return {};  // the state file's alone
+    // Read from the kernel, not written to it yet: refused before anything is stored.
+    if (change.field == StateChange::Field::plca_settings)
+        return not_read_yet("setting PLCA");
     HostInterface *found = nullptr;
     HostLink now;
     if (Outcome outcome = confirm(change, target_of(port(device, change.interface_).link), found, now);

@@ -76,6 +76,12 @@ protected:
     Outcome read_mode_word(uint16_t device, uint16_t interface_, uint16_t &mode) override;
     Outcome read_can_settings(uint16_t device, uint16_t interface_, CanSettings &settings) override;
     Outcome read_can_bus_state(uint16_t device, uint16_t interface_, CanBusState &state) override;
+    // ethtool's link state: SQI, the extended state, the link-down count.
+    Outcome read_eth_diagnostics(uint16_t device, uint16_t interface_, EthDiagnostics &diagnostics) override;
+    // Not carried out on the kernel yet: each answers so, with the reason.
+    Outcome begin_cable_test(uint16_t device, uint16_t interface_) override;
+    Outcome read_cable_test(uint16_t device, uint16_t interface_, CableTestReport &report) override;
+    Outcome read_plca(uint16_t device, uint16_t interface_, PlcaReading &reading) override;
     std::string interface_label(uint16_t device, uint16_t interface_, uint64_t serial) override;
     // Permitted (CAP_NET_ADMIN), still the interface listed, and a mode word
     // the port's kernel settings can express.

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "devices/host/ethtool_request.h"
+
 namespace {
 
 // The ethtool ioctl on interface `ifname`; `command` points at the command's record.
@@ -48,8 +50,10 @@ int HostKernel::open(std::string &what)
     }
     NetlinkMessage reply;
     // Without the ethtool family, link modes are simply unsupported.
-    if (single_reply(generic_, build_family_request("ethtool"), reply) == 0)
+    if (single_reply(generic_, build_family_request("ethtool"), reply) == 0) {
         ethtool_family_ = parse_family_id(reply).value_or(0);
+        ethtool_commands_ = parse_family_commands(reply).value_or(std::vector<uint32_t>{});
+    }
     return 0;
 }
 
@@ -116,6 +120,42 @@ int HostKernel::link_detected(uint32_t index, bool &up)
     if (const int error = single_reply(generic_, build_linkstate_get(ethtool_family_, index), reply))
         return error;
     up = parse_linkstate(reply).value_or(false);
+    return 0;
+}
+
+int HostKernel::link_diagnostics(uint32_t index, LinkStateInfo &info)
+{
+    if (!ethtool_family_)
+        return EOPNOTSUPP;
+    NetlinkMessage reply;
+    int error = single_reply(generic_, build_linkstate_diagnostics_get(ethtool_family_, index), reply);
+    // A kernel whose link state has no statistics refuses the flag (EINVAL on
+    // 6.1): asked again without it, it still gives SQI and the extended state.
+    if (error == EINVAL || error == EOPNOTSUPP)
+        error = single_reply(generic_, build_linkstate_get(ethtool_family_, index), reply);
+    if (error)
+        return error;
+    const std::optional<LinkStateInfo> parsed = parse_linkstate_info(reply);
+    if (!parsed)
+        return EPROTO;
+    info = *parsed;
+    return 0;
+}
+
+int HostKernel::plca(uint32_t index, PlcaConfigInfo &config, bool &up)
+{
+    if (!ethtool_family_)
+        return EOPNOTSUPP;
+    NetlinkMessage reply;
+    if (const int error = single_reply(generic_, build_plca_get_cfg(ethtool_family_, index), reply))
+        return error;
+    const std::optional<PlcaConfigInfo> parsed = parse_plca_config(reply);
+    if (!parsed)
+        return EPROTO;
+    if (const int error = single_reply(generic_, build_plca_get_status(ethtool_family_, index), reply))
+        return error;
+    config = *parsed;
+    up = parse_plca_status(reply).value_or(false);
     return 0;
 }
 

@@ -11,6 +11,8 @@
 
 #include "devices/host/driver_info.h"
 #include "devices/host/ethtool_messages.h"
+#include "devices/host/linkstate_messages.h"
+#include "devices/host/plca_messages.h"
 #include "devices/host/netlink_socket.h"
 #include "devices/host/rtnl_link_messages.h"
 
@@ -27,6 +29,12 @@ public:
     int link_modes(uint32_t index, LinkModesInfo &info);
     // Whether the kernel detects a link; down when the interface cannot say.
     int link_detected(uint32_t index, bool &up);
+    // Link state with SQI, the extended state and the link-down count.
+    int link_diagnostics(uint32_t index, LinkStateInfo &info);
+    // A 10BASE-T1S PHY's PLCA settings and status (Linux 6.3 and later).
+    int plca(uint32_t index, PlcaConfigInfo &config, bool &up);
+    // The ethtool family's command numbers, as the kernel listed them at open.
+    const std::vector<uint32_t> &ethtool_commands() const { return ethtool_commands_; }
     NetlinkAck set_link_modes(uint32_t index, const LinkModesRequest &request);
     // A CAN controller's timing (the interface must be down) and its IFF_UP.
     NetlinkAck set_can_settings(uint32_t index, const CanSettings &settings, bool fd_capable);
@@ -60,4 +68,5 @@ private:
     NetlinkSocket generic_;
     NetlinkSocket monitor_;
     uint16_t ethtool_family_ = 0;  // 0: the kernel has no ethtool netlink
+    std::vector<uint32_t> ethtool_commands_;
 };

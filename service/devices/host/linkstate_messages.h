@@ -22,7 +22,8 @@ struct LinkStateInfo {
 };
 
 // The request, asking for statistics too (the kernel sends the link-down
-// count only then; kernels before 6.2 ignore the flag). Empty when it does not fit.
+// count only then; a kernel without them, such as 6.1, refuses the flag with
+// EINVAL: ask again with build_linkstate_get). Empty when it does not fit.
 NetlinkMessage build_linkstate_diagnostics_get(uint16_t family, uint32_t ifindex);
 
 // A LINKSTATE_GET reply; none for any other message.

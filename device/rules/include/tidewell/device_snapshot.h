@@ -13,6 +13,7 @@
 
 #include "tidewell/can_bus_state.h"
 #include "tidewell/can_settings.h"
+#include "tidewell/t1_readings.h"
 #include "tidewell/types.h"
 
 struct InterfaceSnapshot {
@@ -23,6 +24,11 @@ struct InterfaceSnapshot {
     // CAN interfaces only, where the reader could tell.
     std::optional<CanSettings> can_settings;
     std::optional<CanBusState> can_bus_state;
+    // Ethernet interfaces only, where the reader could tell: SQI and why the
+    // link is down, the last cable test; PLCA on 10BASE-T1S.
+    std::optional<EthDiagnostics> diagnostics;
+    std::optional<CableTestReport> cable_test;
+    std::optional<PlcaReading> plca;
 
     Ttw_interface_type type() const { return status[0]; }
     Ttw_interface_status status_record() const;
@@ -51,6 +57,9 @@ struct DeviceChange {
         ConfiguredMode,     // the configured link-mode word
         Link,               // the status record: link state or running mode
         Can,                // the CAN settings or the CAN bus state
+        Diagnostics,        // SQI, link-down reason or count
+        CableTest,          // a cable test began or ended
+        Plca,               // PLCA settings, status or the segment check's findings
     };
     Kind kind = Kind::DeviceName;
     uint64_t serial = 0;
@@ -60,7 +69,7 @@ struct DeviceChange {
 
 // Appeared and changed devices in the order of `after`, each device's changes
 // together: its name, then per interface index its name, configured mode, link
-// and CAN parts (another type: vanished, then appeared), then interfaces
+// CAN, diagnostics, cable-test and PLCA parts (another type: vanished, then appeared), then interfaces
 // beyond the common count. Vanished devices come last.
 std::vector<DeviceChange> changes_between(const DevicesSnapshot &before, const DevicesSnapshot &after);
 
