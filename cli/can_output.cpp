@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tidewell/can_texts.h"
+#include "tidewell/interface_types.h"
 
 namespace {
 
@@ -24,17 +25,12 @@ QString data_phase_text(const CanSettings &settings)
            point_text(settings.data_sample_point);
 }
 
-bool has_data_phase_field(Ttw_interface_type type)
-{
-    return type == TW_INTERFACE_CAN_FD || type == TW_INTERFACE_CAN_XL;
-}
-
 // The rows of the bit timing, which show and set-can share.
 std::vector<DetailRow> timing_rows(Ttw_interface_type type, const CanSettings &settings)
 {
     std::vector<DetailRow> rows{{QStringLiteral("Bit rate"), rate_text(settings.bitrate)},
                                 {QStringLiteral("Sample point"), point_text(settings.sample_point)}};
-    if (has_data_phase_field(type))
+    if (has_data_phase(type))
         rows.push_back({QStringLiteral("Data bit rate"), data_phase_text(settings)});
     return rows;
 }
