@@ -24,6 +24,7 @@ void parse_every_way(const NetlinkMessage &message)
         (void)configured_word(type, *modes);
         (void)running_word(*modes, true);
     }
+    (void)parse_link_removal(message);
     (void)parse_linkstate(message);
     (void)parse_family_id(message);
     (void)parse_ack(message);
