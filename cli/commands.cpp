@@ -73,7 +73,7 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
         if (is_can_type(details.type)) {
             const std::optional<CanSettings> settings = can_settings_if_any(library, target.device, interface_);
             const CanBusState state = library.can_bus_state(target.device, interface_);
-            const std::vector<DetailRow> can = can_rows(details.type, settings, state);
+            const std::vector<DetailRow> can = can_detail_rows(details.type, settings, state);
             rows.insert(rows.end(), can.begin(), can.end());
             object["can"] = can_json(settings, state);
         }
