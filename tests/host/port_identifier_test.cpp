@@ -146,13 +146,18 @@ TEST(PortIdentifier, AnotherProgramsBlinkIsWaitedOutOrGivenUp)
             if (lasts_too_long) {
                 EXPECT_EQ(missed.get_future().get(), std::make_pair(std::string("eth0"), EBUSY));
             } else {
+                // Ports asked meanwhile join the line unasked (the other blink
+                // may end any moment); a refusal of their own comes at their turn.
+                EXPECT_EQ(identifier.start({"eth1", "veth0"}, 3), 0);
                 EXPECT_EQ(kernel.end_blink(1), "other0");
                 EXPECT_EQ(kernel.end_blink(2), "eth0");
+                EXPECT_EQ(kernel.end_blink(3), "eth1");
+                EXPECT_EQ(missed.get_future().get(), std::make_pair(std::string("veth0"), EOPNOTSUPP));
             }
             kernel.close();
         }
         other.join();
-        EXPECT_EQ(kernel.blinked.size(), lasts_too_long ? 1u : 2u);
+        EXPECT_EQ(kernel.blinked.size(), lasts_too_long ? 1u : 3u);
     }
 }
 
