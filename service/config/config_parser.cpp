@@ -261,7 +261,7 @@ ConfigResult parse_config(std::string_view text, std::string_view file_name)
             result.faults = read_faults_table(*faults->as_table());
         }
         if (const toml::node *host = root.get("host"))
-            result.host = parse_host_config(*host);
+            result.host = read_host_table(*host);
     } catch (const TomlError &problem) {
         result.error = std::string(file_name) + ":" + std::to_string(problem.line()) + ": " + problem.what();
     }
