@@ -1,8 +1,6 @@
-// What show and set-can print about a CAN interface: rows for people and the
-// "can" object for scripts.
+// What show prints about a CAN interface for scripts: the "can" object. (Its
+// rows for people are the detail model's.)
 #pragma once
-
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -12,17 +10,8 @@
 
 #include <optional>
 
-// "Bit rate", "Sample point", "Data bit rate" (CAN FD and CAN XL only), "Bus
-// state", "Error counters". Without settings (a controller without bit
-// timing, as a virtual CAN) the bit rate reads "(no bit timing)" alone.
-std::vector<DetailRow> can_rows(Ttw_interface_type type, const std::optional<CanSettings> &settings,
-                                const CanBusState &state);
-
 // In place of the CAN rows, from a service too old to tell them (protocol 1).
 DetailRow can_needs_newer_service_row();
-
-// The settings rows alone, with "Restart after bus-off": what set-can put in force.
-std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettings &settings);
 
 // {"bitrate", "sample_point" (a fraction), "data_bitrate", "data_sample_point"
 // (both null without a data phase), "state", "tx_errors", "rx_errors", "restart_ms"};

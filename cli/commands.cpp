@@ -66,7 +66,7 @@ void run_show(const CommandLine &cl, const Address &address, std::ostream &out)
         object["can"] = nullptr;
         if (is_can_type(details.type)) {
             if (const std::optional<CanSummary> can = library.can_summary(target.device, interface_)) {
-                const std::vector<DetailRow> can_details = can_rows(details.type, can->settings, can->state);
+                const std::vector<DetailRow> can_details = can_detail_rows(details.type, can->settings, can->state);
                 rows.insert(rows.end(), can_details.begin(), can_details.end());
                 object["can"] = can_json(can->settings, can->state);
             } else {
@@ -156,17 +156,31 @@ void run_rename(const CommandLine &cl, const Address &address, std::ostream &out
             << quoted(previous) << " to " << quoted(cl.name) << ".\n";
 }
 
+struct KindedInterface {
+    uint16_t device;
+    uint16_t interface_;
+    Ttw_interface_type type;
+};
+
+// The interface an address names, when its type is of the kind a command
+// applies to; a usage error saying what applies where otherwise.
+KindedInterface interface_of_kind(LibraryCalls &library, const Address &address, bool (*of_kind)(Ttw_interface_type),
+                                  const char *applies_to)
+{
+    const ResolvedAddress target = library.resolve(address);
+    const KindedInterface found{target.device, *target.interface_,
+                                library.interface_status(target.device, *target.interface_).type_};
+    if (!of_kind(found.type))
+        throw usage_error("interface " + address_text(found.device, found.interface_) + " is " +
+                          tw_interface_type_to_str(found.type).toStdString() + ": " + applies_to);
+    return found;
+}
+
 void run_set_modes(const CommandLine &cl, const Address &address, uint16_t word, std::ostream &out)
 {
     LibraryCalls library;
-    const ResolvedAddress target = library.resolve(address);
-    const uint16_t device = target.device;
-    const uint16_t interface_ = *target.interface_;
-    const Ttw_interface_type type = library.interface_status(device, interface_).type_;
-    if (!is_ethernet_type(type))
-        throw usage_error("interface " + address_text(device, interface_) + " is "
-                          + tw_interface_type_to_str(type).toStdString()
-                          + ": link modes apply to Ethernet interfaces only");
+    const auto [device, interface_, type] =
+        interface_of_kind(library, address, is_ethernet_type, "link modes apply to Ethernet interfaces only");
     library.set_modes(device, interface_, word);
     const uint16_t configured = library.configured_modes(device, interface_);
 
@@ -186,14 +200,8 @@ void run_set_modes(const CommandLine &cl, const Address &address, uint16_t word,
 void run_set_can(const CommandLine &cl, const Address &address, const CanSettingRequest &request, std::ostream &out)
 {
     LibraryCalls library;
-    const ResolvedAddress target = library.resolve(address);
-    const uint16_t device = target.device;
-    const uint16_t interface_ = *target.interface_;
-    const Ttw_interface_type type = library.interface_status(device, interface_).type_;
-    if (!is_can_type(type))
-        throw usage_error("interface " + address_text(device, interface_) + " is " +
-                          tw_interface_type_to_str(type).toStdString() +
-                          ": CAN settings apply to CAN, CAN FD and CAN XL interfaces only");
+    const auto [device, interface_, type] = interface_of_kind(
+        library, address, is_can_type, "CAN settings apply to CAN, CAN FD and CAN XL interfaces only");
     const CanSettings wanted = settings_to_send(request, library.can_settings_if_any(device, interface_));
     library.set_can_settings(device, interface_, wanted);
     const CanSettings in_force = library.can_settings(device, interface_);

@@ -14,6 +14,7 @@
 #include "modal_result.h"
 #include "tidewell/can_texts.h"
 #include "tidewell/code_texts.h"
+#include "tidewell/detail_model.h"
 #include "tidewell/interface_types.h"
 
 namespace {
@@ -93,7 +94,7 @@ TCanSettingsFrm::TCanSettingsFrm(QWidget *owner) : TModalForm(owner)
     DataSamplePointEdit->setPlaceholderText(QStringLiteral("default"));
     RestartEdit = new LabelledEdit(QStringLiteral("Restart after bus-off:"), NewSettingsGB);
     RestartEdit->setAccessibleName(QStringLiteral("New restart after bus-off"));
-    RestartEdit->setPlaceholderText(QStringLiteral("off"));
+    RestartEdit->setPlaceholderText(QStringLiteral("never"));
     OffBusNote = plain_label(QStringLiteral("OK takes the port off the bus for a moment to write these: programs "
                                             "using it see \"Network is down\" meanwhile."),
                              NewSettingsGB);
@@ -170,15 +171,13 @@ std::optional<CanSettings> TCanSettingsFrm::readInForce()
     const CanReading reading = read ? read() : CanReading{};
     QStringList failures;
     if (reading.settingsStatus == TW_STATUS_SUCCESS) {
+        // In the detail model's words, as pellionctl show has them.
         const CanSettings &s = reading.settings;
-        const bool data = s.data_bitrate != 0;
         BitrateText->setText(text_of(bitrate_text(s.bitrate)));
         SamplePointText->setText(text_of(sample_point_text(s.sample_point)));
-        DataBitrateText->setText(data ? text_of(bitrate_text(s.data_bitrate)) : QStringLiteral("none"));
-        DataSamplePointText->setText(data ? text_of(sample_point_text(s.data_sample_point))
-                                          : QStringLiteral("none"));
-        RestartText->setText(s.restart_ms == 0 ? QStringLiteral("off")
-                                               : QStringLiteral("%1 ms").arg(s.restart_ms));
+        DataBitrateText->setText(can_data_bitrate_text(s));
+        DataSamplePointText->setText(can_data_sample_point_text(s));
+        RestartText->setText(can_restart_text(s.restart_ms));
     } else {
         for (LabelledEdit *field : {BitrateText, SamplePointText, DataBitrateText, DataSamplePointText, RestartText})
             field->clear();
@@ -186,8 +185,7 @@ std::optional<CanSettings> TCanSettingsFrm::readInForce()
     }
     if (reading.busStatus == TW_STATUS_SUCCESS) {
         BusStateText->setText(text_of(std::string(can_state_name(reading.bus.state))));
-        ErrorCountersText->setText(
-            QStringLiteral("TX %1, RX %2").arg(reading.bus.tx_errors).arg(reading.bus.rx_errors));
+        ErrorCountersText->setText(can_error_counters_text(reading.bus));
     } else {
         BusStateText->clear();
         ErrorCountersText->clear();

@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "tidewell/mode_word_codec.h"
+#include "tidewell/mode_word_choices.h"
 #include "modal_form.h"
 
 class QCheckBox;

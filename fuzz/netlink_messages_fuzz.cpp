@@ -40,6 +40,7 @@ void parse_every_way(const NetlinkMessage &message)
         (void)configured_word(type, *modes);
         (void)running_word(*modes, true);
     }
+    (void)parse_link_removal(message);
     (void)parse_linkstate(message);
     // The diagnostics, through the rules that turn them into what a port shows.
     if (const auto state = parse_linkstate_info(message)) {

@@ -1,37 +1,29 @@
 #include "protocol_client.h"
 
-#include <unistd.h>
-
 #include <stdexcept>
 
-#include "frame_io.h"
+namespace {
+// A reply the service owes takes milliseconds; this only ends a bench whose service hangs.
+constexpr int kReplyWaitMs = 60000;
+}  // namespace
 
-ProtocolClient::ProtocolClient(const std::filesystem::path &socket_path) : fd_(connect_unix(socket_path))
+ProtocolClient::ProtocolClient(const std::filesystem::path &socket_path) : socket_(socket_path.string(), kReplyWaitMs)
 {
-    if (fd_ < 0)
+    if (!socket_.is_open())
         throw std::runtime_error("cannot connect to " + socket_path.string());
-    if (!write_all(fd_, protocol::encode_framed(protocol::Hello{})) || !read_frame(fd_, payload_)) {
-        ::close(fd_);
+    const auto reply = socket_.send(protocol::Hello{}) ? socket_.receive() : std::nullopt;
+    if (!reply)
         throw std::runtime_error("no handshake with " + socket_path.string());
-    }
-    const auto reply = protocol::decode_message(payload_);
-    const auto *hello = reply ? std::get_if<protocol::HelloReply>(&*reply) : nullptr;
-    if (!hello || hello->status != TW_STATUS_SUCCESS) {
-        ::close(fd_);
+    const auto *hello = std::get_if<protocol::HelloReply>(&*reply);
+    if (!hello || hello->status != TW_STATUS_SUCCESS)
         throw std::runtime_error("handshake refused by " + socket_path.string());
-    }
-}
-
-ProtocolClient::~ProtocolClient()
-{
-    ::close(fd_);
 }
 
 std::optional<protocol::Reply> ProtocolClient::call(const protocol::Request &request)
 {
-    if (!write_all(fd_, protocol::encode_framed(request)) || !read_frame(fd_, payload_))
+    if (!socket_.send(request))
         return std::nullopt;
-    const auto message = protocol::decode_message(payload_);
+    const auto message = socket_.receive();
     if (!message)
         return std::nullopt;
     if (const auto *reply = std::get_if<protocol::Reply>(&*message))

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "frame_io.h"
 
 RawPingPongServer::RawPingPongServer(std::filesystem::path socket_path, std::vector<uint8_t> reply)
     : socket_path_(std::move(socket_path)), reply_(std::move(reply))
@@ -45,30 +44,23 @@ RawPingPongServer::~RawPingPongServer()
 void RawPingPongServer::serve()
 {
     // One client at a time is all the baseline needs; the parent ends us.
-    std::vector<uint8_t> request;
     for (;;) {
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        while (read_frame(fd, request) && write_all(fd, reply_)) {
+        RawSocket client(fd);
+        while (client.receive_frame() && client.send(reply_)) {
         }
-        ::close(fd);
     }
 }
 
-RawPingPongClient::RawPingPongClient(const std::filesystem::path &socket_path)
-    : fd_(connect_unix(socket_path))
+RawPingPongClient::RawPingPongClient(const std::filesystem::path &socket_path) : socket_(socket_path.string(), 0)
 {
-    if (fd_ < 0)
+    if (!socket_.is_open())
         throw std::runtime_error("cannot connect to " + socket_path.string());
-}
-
-RawPingPongClient::~RawPingPongClient()
-{
-    ::close(fd_);
 }
 
 bool RawPingPongClient::round_trip(const std::vector<uint8_t> &request)
 {
-    return write_all(fd_, request) && read_frame(fd_, buffer_);
+    return socket_.send(request) && socket_.receive_frame();
 }

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "raw_socket.h"
+
 class RawPingPongServer {
 public:
     // Listens on `socket_path` and answers every frame it reads with `reply`
@@ -32,14 +34,10 @@ private:
 class RawPingPongClient {
 public:
     explicit RawPingPongClient(const std::filesystem::path &socket_path);
-    ~RawPingPongClient();
-    RawPingPongClient(const RawPingPongClient &) = delete;
-    RawPingPongClient &operator=(const RawPingPongClient &) = delete;
 
     // One round trip; false when the connection failed.
     bool round_trip(const std::vector<uint8_t> &request);
 
 private:
-    int fd_ = -1;
-    std::vector<uint8_t> buffer_;
+    RawSocket socket_;
 };

@@ -10,17 +10,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include "frame_io.h"
+#include "raw_socket.h"
 
 namespace {
 
 bool accepts_connections(const std::filesystem::path &socket_path)
 {
-    const int fd = connect_unix(socket_path);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return RawSocket(socket_path.string()).is_open();
 }
 
 }  // namespace

@@ -70,24 +70,6 @@ uint16_t read_sample_point(const toml::node &node, std::string_view key)
     return permille;
 }
 
-// Why check_can_settings refused, in the configuration's words.
-std::string can_refusal_text(Ttw_status status, const std::string &type_name)
-{
-    switch (status) {
-    case TW_STATUS_INVALID_ARGUMENT: return "\"bitrate\" is required";
-    case TW_STATUS_INVALID_COMBINATION:
-        return "a data sample point needs a data bit rate, and the data bit rate cannot be below the nominal one";
-    default:
-        return "a " + type_name + " controller runs nominal bit rates of " + std::to_string(kCanMinBitrate) + " to " +
-               std::to_string(kCanMaxBitrate) + " bit/s" +
-               (type_name == "CAN" ? " and has no data phase"
-                                   : " and data bit rates up to " +
-                                         std::to_string(type_name == "CAN_XL" ? kCanXlMaxDataBitrate
-                                                                              : kCanFdMaxDataBitrate) +
-                                         " bit/s");
-    }
-}
-
 // can = { bitrate = 500000, sample_point = 0.875, data_bitrate = 2000000,
 //         data_sample_point = 0.75, restart_ms = 100 }: all but bitrate optional.
 CanSettings read_can_settings(const toml::node &node, Ttw_interface_type type, const std::string &type_name)
@@ -110,8 +92,9 @@ CanSettings read_can_settings(const toml::node &node, Ttw_interface_type type, c
         settings.data_sample_point = read_sample_point(*value, "data_sample_point");
     if (const toml::node *value = table->get("restart_ms"))
         settings.restart_ms = static_cast<uint32_t>(read_unsigned(*value, "restart_ms", UINT32_MAX));
-    if (const Ttw_status status = check_can_settings(type, settings))
-        fail_at(node, "CAN settings not valid for a " + type_name + " interface: " + can_refusal_text(status, type_name));
+    if (check_can_settings(type, settings) != TW_STATUS_SUCCESS)
+        fail_at(node, "CAN settings not valid for a " + type_name + " interface: " +
+                          can_settings_refusal_reason(type, settings));
     return settings_in_force(settings);
 }
 
@@ -387,7 +370,7 @@ ConfigResult parse_config(std::string_view text, std::string_view file_name)
             result.faults = read_faults_table(*faults->as_table());
         }
         if (const toml::node *host = root.get("host"))
-            result.host = parse_host_config(*host);
+            result.host = read_host_table(*host);
     } catch (const TomlError &problem) {
         result.error = std::string(file_name) + ":" + std::to_string(problem.line()) + ": " + problem.what();
     }

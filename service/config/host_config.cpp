@@ -40,7 +40,7 @@ bool overlaps(const std::vector<std::string> &patterns, const std::vector<std::s
 
 }  // namespace
 
-HostSelection parse_host_config(const toml::node &host)
+HostSelection read_host_table(const toml::node &host)
 {
     const auto *table = host.as_table();
     if (!table)

@@ -12,4 +12,4 @@
 #include "devices/host/host_selection.h"
 
 // Reads the [host] table; throws TomlError naming the problem.
-HostSelection parse_host_config(const toml::node &host);
+HostSelection read_host_table(const toml::node &host);

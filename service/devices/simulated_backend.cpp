@@ -4,7 +4,7 @@
 
 #include "devices/can_bus.h"
 #include "devices/interface_link.h"
-#include "devices/link_state.h"
+#include "devices/interface_status.h"
 #include "base/service_log.h"
 #include "devices/sim_port_rule.h"
 #include "tidewell/can_bus_state.h"

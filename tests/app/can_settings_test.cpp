@@ -196,7 +196,7 @@ TEST_F(CanSettingsTest, ShowsWhatItReadAndRefreshReadsAgain)
             {dialog.BitrateText, "500 kbit/s"},      {dialog.SamplePointText, "87.5 %"},
             {dialog.DataBitrateText, "2 Mbit/s"},    {dialog.DataSamplePointText, "75 %"},
             {dialog.RestartText, "100 ms"},          {dialog.BusStateText, "error-warning"},
-            {dialog.ErrorCountersText, "TX 97, RX 3"},
+            {dialog.ErrorCountersText, "tx 97, rx 3"},
             // The edits start from the settings in force.
             {dialog.BitrateEdit, "500 kbit/s"},      {dialog.SamplePointEdit, "87.5 %"},
             {dialog.DataBitrateEdit, "2 Mbit/s"},    {dialog.DataSamplePointEdit, "75 %"},
@@ -217,7 +217,7 @@ TEST_F(CanSettingsTest, ShowsWhatItReadAndRefreshReadsAgain)
         dialog.BitrateEdit->setText(QStringLiteral("1M"));
         dialog.RefreshBtn->click();
         EXPECT_EQ(dialog.BusStateText->text(), "error-passive");
-        EXPECT_EQ(dialog.ErrorCountersText->text(), "TX 130, RX 3");
+        EXPECT_EQ(dialog.ErrorCountersText->text(), "tx 130, rx 3");
         EXPECT_EQ(dialog.BitrateEdit->text(), "1M");
         return 2;
     });
@@ -234,9 +234,9 @@ TEST_F(CanSettingsTest, ClassicCanHasNoDataPhase)
 {
     select(0, Can);
     answerWith([](TCanSettingsFrm &dialog) {
-        EXPECT_EQ(dialog.DataBitrateText->text(), "none");
-        EXPECT_EQ(dialog.DataSamplePointText->text(), "none");
-        EXPECT_EQ(dialog.RestartText->text(), "off");
+        EXPECT_EQ(dialog.DataBitrateText->text(), "(none)");
+        EXPECT_EQ(dialog.DataSamplePointText->text(), "(none)");
+        EXPECT_EQ(dialog.RestartText->text(), "never");
         EXPECT_FALSE(dialog.DataBitrateEdit->isEnabled());
         EXPECT_FALSE(dialog.DataSamplePointEdit->isEnabled());
         EXPECT_EQ(dialog.DataBitrateEdit->text(), "");

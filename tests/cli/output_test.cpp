@@ -181,14 +181,14 @@ TEST(ServiceHint, NamesTheSocketsTriedAndHowToStart)
 TEST(Output, CanRowsAndObjectWithAndWithoutBitTiming)
 {
     const CanBusState passive{TW_CAN_STATE_ERROR_PASSIVE, 130, 2};
-    EXPECT_EQ(detail_table(can_rows(TW_INTERFACE_CAN_FD, CanSettings{500000, 875, 0, 0, 0}, passive)),
+    EXPECT_EQ(detail_table(can_detail_rows(TW_INTERFACE_CAN_FD, CanSettings{500000, 875, 0, 0, 0}, passive)),
               "Bit rate        500 kbit/s\n"
               "Sample point    87.5 %\n"
               "Data bit rate   (none)\n"
               "Bus state       error-passive\n"
               "Error counters  tx 130, rx 2\n");
     // A virtual CAN has no timing: its state alone.
-    EXPECT_EQ(detail_table(can_rows(TW_INTERFACE_CAN, std::nullopt, CanBusState{})),
+    EXPECT_EQ(detail_table(can_detail_rows(TW_INTERFACE_CAN, std::nullopt, CanBusState{})),
               "Bit rate        (no bit timing)\n"
               "Bus state       stopped\n"
               "Error counters  tx 0, rx 0\n");

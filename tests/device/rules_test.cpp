@@ -60,6 +60,23 @@ TEST(NameRules, PrintableNamesReplaceWhatATerminalWouldObey)
     }
 }
 
+TEST(NameRules, ClippedNamesKeepWholeCharacters)
+{
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const struct {
+        const char *what;
+        std::string text;
+        std::string clipped;
+    } cases[] = {
+        {"63 bytes stay", std::string(63, 'a'), std::string(63, 'a')},
+        {"ASCII is cut at 63", std::string(70, 'a'), std::string(63, 'a')},
+        {"a character across the cut goes whole", std::string(62, 'a') + euro, std::string(62, 'a')},
+        {"one ending at the cut stays", std::string(60, 'a') + euro + "b", std::string(60, 'a') + euro},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clipped_name(c.text), c.clipped) << c.what;
+}
+
 TEST(ModeRules, Table)
 {
     constexpr uint16_t aneg = TW_ETH_LINK_MODE_ANEG, full = TW_ETH_LINK_MODE_DUPLEX_FULL;

@@ -819,6 +819,26 @@ TEST(KernelReplies, LinkMessagesCarryNamesAddressesAndParent)
     EXPECT_EQ(type, TW_INTERFACE_T1);
 }
 
+TEST(KernelReplies, ARemovalNamesTheIndexGone)
+{
+    const auto removal = [](int index) {
+        Blob blob = Blob::link(ARPHRD_ETHER, 0, index);
+        blob.header->nlmsg_type = RTM_DELLINK;
+        mnl_attr_put_strz(blob.header, IFLA_IFNAME, "enp3s0");
+        return blob.done();
+    };
+    EXPECT_EQ(parse_link_removal(removal(5)), 5u);
+    EXPECT_FALSE(parse_link_message(removal(5)));  // not a link to serve
+    EXPECT_FALSE(parse_link_removal(removal(0)));
+    EXPECT_FALSE(parse_link_removal(removal(-3)));
+    Blob added = Blob::link(ARPHRD_ETHER, 0, 5);
+    mnl_attr_put_strz(added.header, IFLA_IFNAME, "enp3s0");
+    EXPECT_FALSE(parse_link_removal(added.done()));
+    NetlinkMessage cut = removal(5);
+    cut.resize(NLMSG_HDRLEN + sizeof(ifinfomsg) - 1);
+    EXPECT_FALSE(parse_link_removal(cut));
+}
+
 TEST(KernelReplies, AliasWriteCarriesTheNameWithoutTerminator)
 {
     const NetlinkMessage message = build_set_alias_request(9, "Left port");

@@ -19,8 +19,10 @@ namespace {
 
 // The kernel's rule: a port without identification is refused first, then
 // any request while a port blinks gets EBUSY. Each blink lasts until the
-// test ends it.
+// test ends it. A request for the `late` port reaches it only after a while,
+// as from a thread the machine runs late.
 struct OneAtATimeKernel {
+    std::string late;
     std::mutex mutex;
     std::condition_variable changed;
     std::string blinking;              // the port blinking now; empty when none
@@ -31,6 +33,8 @@ struct OneAtATimeKernel {
 
     int blink(const std::string &port)
     {
+        if (port == late)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::unique_lock lock(mutex);
         if (port.starts_with("veth"))
             return EOPNOTSUPP;
@@ -45,6 +49,11 @@ struct OneAtATimeKernel {
         ++blinks_ended;
         changed.notify_all();
         return 0;
+    }
+    void wait_blinking(const std::string &port)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return blinking == port; });
     }
     // Waits for the next blink to begin (the n-th in all), ends it, and says which port it was.
     std::string end_blink(int n)
@@ -72,27 +81,28 @@ PortIdentifier::Blink on(OneAtATimeKernel &kernel)
 
 TEST(PortIdentifier, PortsTakeTurnsAndNoneIsToldBusy)
 {
-    OneAtATimeKernel kernel;
-    std::vector<std::string> order;
-    {
-        PortIdentifier identifier(on(kernel));
-        EXPECT_EQ(identifier.start({"eth0"}, 3), 0);          // an interface
-        EXPECT_EQ(identifier.start({"eth0", "eth1"}, 3), 0);  // at once its device
-        EXPECT_EQ(identifier.start({"eth2"}, 3), 0);          // at once another device
-        // A port that cannot blink says so at once, also while another blinks.
-        EXPECT_EQ(identifier.start({"veth0"}, 3), EOPNOTSUPP);
-        EXPECT_EQ(identifier.start({"eth3", "veth1"}, 3), EOPNOTSUPP);
-        for (int n = 1; n <= 5; ++n)
-            order.push_back(kernel.end_blink(n));
-        kernel.close();
+    // However late one port's request reaches the kernel, the blinks keep the order asked in.
+    for (const char *late : {"", "eth1", "eth2", "eth3"}) {
+        SCOPED_TRACE(std::string("late: ") + late);
+        OneAtATimeKernel kernel;
+        kernel.late = late;
+        std::vector<std::string> order;
+        {
+            PortIdentifier identifier(on(kernel));
+            EXPECT_EQ(identifier.start({"eth0"}, 3), 0);  // an interface
+            kernel.wait_blinking("eth0");
+            EXPECT_EQ(identifier.start({"eth0", "eth1"}, 3), 0);  // while it blinks, its device
+            EXPECT_EQ(identifier.start({"eth2"}, 3), 0);          // then another device
+            // A port that cannot blink says so at once, also while another blinks.
+            EXPECT_EQ(identifier.start({"veth0"}, 3), EOPNOTSUPP);
+            EXPECT_EQ(identifier.start({"eth3", "veth1"}, 3), EOPNOTSUPP);
+            for (int n = 1; n <= 5; ++n)
+                order.push_back(kernel.end_blink(n));
+            kernel.close();
+        }
+        EXPECT_EQ(order, (std::vector<std::string>{"eth0", "eth0", "eth1", "eth2", "eth3"}));
+        EXPECT_EQ(kernel.blinked.size(), 5u);  // nothing blinked twice, nothing at once
     }
-    ASSERT_EQ(order.size(), 5u);
-    EXPECT_EQ(order[0], "eth0");
-    // The device's two ports in turn (either first), then the requests after it.
-    EXPECT_TRUE((order[1] == "eth0" && order[2] == "eth1") || (order[1] == "eth1" && order[2] == "eth0"));
-    EXPECT_EQ(order[3], "eth2");
-    EXPECT_EQ(order[4], "eth3");
-    EXPECT_EQ(kernel.blinked.size(), 5u);  // nothing blinked twice, nothing at once
 }
 
 TEST(PortIdentifier, AWaitingPortIsAskedOnce)
@@ -136,13 +146,18 @@ TEST(PortIdentifier, AnotherProgramsBlinkIsWaitedOutOrGivenUp)
             if (lasts_too_long) {
                 EXPECT_EQ(missed.get_future().get(), std::make_pair(std::string("eth0"), EBUSY));
             } else {
+                // Ports asked meanwhile join the line unasked (the other blink
+                // may end any moment); a refusal of their own comes at their turn.
+                EXPECT_EQ(identifier.start({"eth1", "veth0"}, 3), 0);
                 EXPECT_EQ(kernel.end_blink(1), "other0");
                 EXPECT_EQ(kernel.end_blink(2), "eth0");
+                EXPECT_EQ(kernel.end_blink(3), "eth1");
+                EXPECT_EQ(missed.get_future().get(), std::make_pair(std::string("veth0"), EOPNOTSUPP));
             }
             kernel.close();
         }
         other.join();
-        EXPECT_EQ(kernel.blinked.size(), lasts_too_long ? 1u : 2u);
+        EXPECT_EQ(kernel.blinked.size(), lasts_too_long ? 1u : 3u);
     }
 }
 

@@ -139,8 +139,7 @@ TEST(ConfigParser, ErrorsNameFileLineAndProblem)
          "bench.toml:10: the CAN settings lacks the key \"bitrate\""},
         {"data phase on classic CAN",
          device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\ncan = { bitrate = 500000, data_bitrate = 2000000 }\n",
-         "bench.toml:10: CAN settings not valid for a CAN interface: a CAN controller runs nominal bit rates of 5000 to "
-         "1000000 bit/s and has no data phase"},
+         "bench.toml:10: CAN settings not valid for a CAN interface: classic CAN has no data phase"},
         {"sample point as a percentage",
          device + "[[device.interface]]\nname = \"p\"\ntype = \"CAN\"\ncan = { bitrate = 500000, sample_point = 87.5 }\n",
          "bench.toml:10: \"sample_point\" must be a fraction between 0 and 1"},

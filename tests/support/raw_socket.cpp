@@ -14,7 +14,9 @@ RawSocket::RawSocket(const std::string &socket_path, int receive_timeout_ms)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    if (socket_path.size() >= sizeof address.sun_path)
+        return;
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         ::close(fd_);
@@ -24,6 +26,10 @@ RawSocket::RawSocket(const std::string &socket_path, int receive_timeout_ms)
         const timeval timeout{receive_timeout_ms / 1000, (receive_timeout_ms % 1000) * 1000};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     }
+}
+
+RawSocket::RawSocket(int connected_fd) : fd_(connected_fd)
+{
 }
 
 RawSocket::~RawSocket()
@@ -59,12 +65,20 @@ bool RawSocket::send_without_waiting(const protocol::Message &message)
 
 std::optional<protocol::Message> RawSocket::receive()
 {
+    const auto payload = receive_frame();
+    if (!payload)
+        return std::nullopt;
+    return protocol::decode_message(*payload);
+}
+
+std::optional<std::vector<uint8_t>> RawSocket::receive_frame()
+{
     for (;;) {
         const auto scan = protocol::scan_frame(input_);
         if (scan.status == protocol::FrameStatus::complete) {
-            auto message = protocol::decode_message(scan.payload);
+            std::vector<uint8_t> payload(scan.payload.begin(), scan.payload.end());
             input_.erase(input_.begin(), input_.begin() + static_cast<long>(scan.frame_size));
-            return message;
+            return payload;
         }
         uint8_t buffer[1024];
         const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);

@@ -1,15 +1,19 @@
 // The detail model: a device's identity data or an interface's state, read
 // from the client library as typed values, and the rows built from them. The
-// window's detail list, `pellionctl show` and its JSON all show these.
+// window's detail list, `pellionctl show` and its JSON all show these; the
+// CAN rows' words are the CAN settings dialog's too.
 #pragma once
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
 #include <QString>
 
+#include "tidewell/can_bus_state.h"
+#include "tidewell/can_settings.h"
 #include "tidewell/types.h"
 
 struct DeviceDetails {
@@ -83,3 +87,21 @@ DetailRow configured_modes_row(uint16_t configured_modes);
 // "Type"; for the Ethernet types also "Link state", "Link mode"
 // (link_mode_text) and "Configured mode(s)" (configured_modes_row).
 std::vector<DetailRow> interface_detail_rows(const InterfaceDetails &interface_);
+
+// The CAN words: a data bit rate or data sample point, "(none)" without a
+// data phase; the restart delay ("100 ms", "never"); the error counters
+// ("tx 130, rx 2").
+QString can_data_bitrate_text(const CanSettings &settings);
+QString can_data_sample_point_text(const CanSettings &settings);
+QString can_restart_text(uint32_t restart_ms);
+QString can_error_counters_text(const CanBusState &bus);
+
+// "Bit rate", "Sample point", "Data bit rate" (CAN FD and CAN XL only: the rate
+// and its sample point), "Restart after bus-off": settings put in force.
+std::vector<DetailRow> can_setting_rows(Ttw_interface_type type, const CanSettings &settings);
+
+// "Bit rate", "Sample point", "Data bit rate" (as above), "Bus state", "Error
+// counters". Without settings (a controller without bit timing, as a virtual
+// CAN) the bit rate reads "(no bit timing)" alone.
+std::vector<DetailRow> can_detail_rows(Ttw_interface_type type, const std::optional<CanSettings> &settings,
+                                       const CanBusState &bus);

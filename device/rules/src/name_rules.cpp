@@ -42,3 +42,14 @@ std::string printable_name(std::string_view text)
     }
     return shown;
 }
+
+std::string clipped_name(std::string text)
+{
+    if (text.size() <= kMaxNameBytes)
+        return text;
+    size_t end = kMaxNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;  // text[end] continues a sequence that starts before it
+    text.resize(end);
+    return text;
+}

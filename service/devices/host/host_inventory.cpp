@@ -40,14 +40,6 @@ uint64_t serial_of(const std::vector<HostInterface> &interfaces)
     return hash48(has_parent(first) ? first.parent_bus + "/" + first.parent_device : first.name);
 }
 
-std::string clipped(std::string name)
-{
-    // Interface and bus names are ASCII: cutting bytes keeps the text whole.
-    if (name.size() > kMaxNameBytes)
-        name.resize(kMaxNameBytes);
-    return name;
-}
-
 }  // namespace
 
 uint64_t serial_of_mac(const MacAddress &mac)
@@ -72,7 +64,7 @@ HostInventory arrange_devices(const HostSelection &selection, std::vector<HostIn
         if (has_parent(link)) {
             HostDevice &device = by_parent[{link.parent_bus, link.parent_device}];
             if (device.default_name.empty())
-                device.default_name = clipped((entry.driver.driver.empty() ? link.parent_bus : entry.driver.driver) + " " +
+                device.default_name = clipped_name((entry.driver.driver.empty() ? link.parent_bus : entry.driver.driver) + " " +
                                               link.parent_device);
             device.interfaces.push_back(entry);
             continue;
@@ -88,7 +80,7 @@ HostInventory arrange_devices(const HostSelection &selection, std::vector<HostIn
             device.interfaces.push_back(entry);
             continue;
         }
-        singles.push_back({clipped(link.name), 0, {entry}});
+        singles.push_back({clipped_name(link.name), 0, {entry}});
     }
     std::vector<HostDevice> ordered;
     for (auto &[parent, device] : by_parent)

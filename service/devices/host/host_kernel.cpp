@@ -215,15 +215,9 @@ void HostKernel::link_notices(std::vector<LinkNotice> &notices, bool &lost)
     std::vector<NetlinkMessage> messages;
     lost = monitor_.drain(messages);
     for (const NetlinkMessage &message : messages) {
-        if (message.size() < NLMSG_HDRLEN + sizeof(ifinfomsg))
-            continue;
-        nlmsghdr header;
-        std::memcpy(&header, message.data(), sizeof header);
-        if (header.nlmsg_type == RTM_DELLINK) {
-            ifinfomsg info;
-            std::memcpy(&info, message.data() + NLMSG_HDRLEN, sizeof info);
+        if (const auto removed = parse_link_removal(message)) {
             LinkNotice notice;
-            notice.link.index = static_cast<uint32_t>(info.ifi_index);
+            notice.link.index = *removed;
             notice.gone = true;
             notices.push_back(std::move(notice));
         } else if (auto link = parse_link_message(message)) {

@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <future>
 #include <optional>
 #include <thread>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
 
 struct PortIdentifier::Run {
     std::string ifname;
     uint64_t ticket = 0;  // its place in the order ports were asked in
-    std::promise<void> running;  // set as the thread begins
-    std::promise<int> answer;    // the first request's outcome: a refusal, or 0 (blinked, or waiting its turn)
-    std::future<void> runs = running.get_future();
-    std::future<int> answered = answer.get_future();
+    // Guarded by the identifier's mutex:
+    std::optional<Clock::time_point> asked_at;  // when its request under way began
+    bool may_blink = false;  // that request was made as a turn, not while one of ours blinks
+    bool answered = false;   // its first request came back (or it joined the line without one)
+    int answer = 0;          // a refusal, or 0 (blinked, or waiting its turn)
     std::atomic<bool> finished{false};
     std::thread thread;
 };
@@ -33,7 +37,7 @@ PortIdentifier::~PortIdentifier()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    turn_.notify_all();
+    changed_.notify_all();
     for (auto &run : runs_)
         run->thread.join();
 }
@@ -48,65 +52,114 @@ void PortIdentifier::reap()
     });
 }
 
-int PortIdentifier::attempt(const std::string &ifname, uint32_t seconds)
+bool PortIdentifier::earlier_unanswered(const Run &run) const
 {
-    {
-        std::lock_guard lock(mutex_);
-        ++asking_;
-    }
-    const int error = blink_(ifname, seconds);
-    {
-        std::lock_guard lock(mutex_);
-        --asking_;
-    }
-    turn_.notify_all();
+    return !unanswered_.empty() && *unanswered_.begin() < run.ticket;
+}
+
+void PortIdentifier::join_line(Run &run)
+{
+    // By when it was asked, however late its thread ran, and before it is
+    // answered, so a repeated request finds it.
+    const auto place = std::find_if(waiting_.begin(), waiting_.end(),
+                                    [&](const Run *other) { return other->ticket > run.ticket; });
+    waiting_.insert(place, &run);
+}
+
+void PortIdentifier::answer(Run &run, int error)
+{
+    run.answered = true;
+    run.answer = error;
+    unanswered_.erase(run.ticket);
+}
+
+int PortIdentifier::ask(Run &run, uint32_t seconds, Lock &lock)
+{
+    run.asked_at = Clock::now();
+    lock.unlock();
+    changed_.notify_all();
+    const int error = blink_(run.ifname, seconds);
+    lock.lock();
+    if (turn_ == &run)
+        turn_ = nullptr;
     return error;
+}
+
+int PortIdentifier::ask_first(Run &run, uint32_t seconds, Lock &lock)
+{
+    for (;;) {
+        if (stopping_) {
+            answer(run, 0);
+            return ECANCELED;
+        }
+        if (turn_) {
+            // One of ours may blink: once it has run long enough to be
+            // blinking, the kernel can only refuse this port or find it busy.
+            const auto blinking = *turn_->asked_at + timing_.refusal_wait;
+            if (Clock::now() >= blinking)
+                break;
+            changed_.wait_until(lock, blinking);
+            continue;
+        }
+        if (!waiting_.empty() && waiting_.front()->ticket < run.ticket) {
+            // Ports asked before it wait (another program blinks, or the
+            // kernel is between two of ours): asking now could jump them.
+            join_line(run);
+            answer(run, 0);
+            return EBUSY;
+        }
+        if (!earlier_unanswered(run)) {
+            run.may_blink = true;
+            turn_ = &run;
+            break;
+        }
+        changed_.wait(lock);  // the ports asked before it go first
+    }
+    const int error = ask(run, seconds, lock);
+    if (error == EBUSY)
+        join_line(run);
+    answer(run, error == EBUSY ? 0 : error);
+    return error;
+}
+
+int PortIdentifier::take_turns(Run &run, uint32_t seconds, Lock &lock)
+{
+    std::optional<Clock::time_point> first_turn;
+    for (;;) {
+        // Its turn: first in line, none of ours in the kernel that may blink,
+        // and every port asked before it answered.
+        changed_.wait(lock, [&] {
+            return stopping_ || (waiting_.front() == &run && !turn_ && !earlier_unanswered(run));
+        });
+        const auto now = Clock::now();
+        if (!first_turn)
+            first_turn = now;
+        if (stopping_ || now - *first_turn >= timing_.give_up) {
+            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &run));
+            return stopping_ ? ECANCELED : EBUSY;
+        }
+        // It stays first in line while it asks, so no one asks before it.
+        turn_ = &run;
+        const int error = ask(run, seconds, lock);
+        if (error != EBUSY) {
+            waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &run));
+            return error;
+        }
+        changed_.notify_all();
+        // Another program's blink: first in line still, ask again shortly.
+        changed_.wait_for(lock, timing_.retry, [&] { return stopping_; });
+    }
 }
 
 void PortIdentifier::run(Run &run, uint32_t seconds)
 {
-    run.running.set_value();
-    // Asked at once: a refusal of the port's own comes back now, and an idle
-    // kernel blinks it now (counted in asking_ since start()).
-    int error = blink_(run.ifname, seconds);
-    std::unique_lock lock(mutex_);
-    --asking_;
+    Lock lock(mutex_);
+    int error = ask_first(run, seconds, lock);
+    changed_.notify_all();
     if (error == EBUSY) {
-        // In line by when it was asked, however late its thread ran, and
-        // before it is answered, so a repeated request finds it.
-        const auto place = std::find_if(waiting_.begin(), waiting_.end(),
-                                        [&](const Run *other) { return other->ticket > run.ticket; });
-        waiting_.insert(place, &run);
-    }
-    lock.unlock();
-    turn_.notify_all();
-    run.answer.set_value(error == EBUSY ? 0 : error);
-    if (error == EBUSY) {
-        lock.lock();
-        std::optional<std::chrono::steady_clock::time_point> first_turn;
-        for (;;) {
-            // Its turn: first in line, and nothing of ours in the kernel.
-            turn_.wait(lock, [&] { return stopping_ || (waiting_.front() == &run && asking_ == 0); });
-            const auto now = std::chrono::steady_clock::now();
-            if (!first_turn)
-                first_turn = now;
-            if (stopping_ || now - *first_turn >= timing_.give_up) {
-                error = stopping_ ? ECANCELED : EBUSY;
-                waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &run));
-                break;
-            }
-            waiting_.pop_front();
-            lock.unlock();
-            error = attempt(run.ifname, seconds);
-            lock.lock();
-            if (error != EBUSY)
-                break;
-            // Another program's blink: first in line still, ask again shortly.
-            waiting_.push_front(&run);
-            turn_.wait_for(lock, timing_.retry, [&] { return stopping_; });
-        }
+        error = take_turns(run, seconds, lock);
         lock.unlock();
-        turn_.notify_all();
+        changed_.notify_all();
         if (error && error != ECANCELED && missed_)
             missed_(run.ifname, error);
     }
@@ -128,23 +181,43 @@ int PortIdentifier::start(const std::vector<std::string> &ifnames, uint32_t seco
         {
             std::lock_guard lock(mutex_);
             run->ticket = next_ticket_++;
-            ++asking_;
+            unanswered_.insert(run->ticket);
         }
         Run &entry = *run;
         run->thread = std::thread([this, &entry, seconds] { this->run(entry, seconds); });
         started.push_back(run.get());
         runs_.push_back(std::move(run));
     }
-    // The wait for a refusal starts once every thread runs, so a busy machine
-    // that is slow to start them cannot turn a refusal into a success.
-    for (Run *run : started)
-        run->runs.wait();
-    const auto deadline = std::chrono::steady_clock::now() + timing_.refusal_wait;
-    for (Run *run : started) {
-        if (run->answered.wait_until(deadline) != std::future_status::ready)
-            continue;  // blinking
-        if (const int error = run->answered.get())
-            return error;
+    // Each port is answered, or its request has gone unanswered long enough
+    // to be taken as blinking; the clock starts once its thread asks, so a
+    // busy machine that is slow to run them cannot turn a refusal into a success.
+    Lock lock(mutex_);
+    for (;;) {
+        const auto now = Clock::now();
+        bool settled = true;
+        std::optional<Clock::time_point> wake;
+        for (const Run *run : started) {
+            if (run->answered)
+                continue;
+            if (!run->asked_at) {
+                settled = false;  // waiting for its place to ask
+                continue;
+            }
+            const auto until = *run->asked_at + (run->may_blink ? timing_.refusal_wait : timing_.probe_wait);
+            if (now >= until)
+                continue;
+            settled = false;
+            wake = wake ? std::min(*wake, until) : until;
+        }
+        if (settled)
+            break;
+        if (wake)
+            changed_.wait_until(lock, *wake);
+        else
+            changed_.wait(lock);
     }
+    for (const Run *run : started)
+        if (run->answered && run->answer)
+            return run->answer;
     return 0;
 }

@@ -107,3 +107,14 @@ std::optional<HostLink> parse_link_message(const NetlinkMessage &message)
     read_link_info(table.get(IFLA_LINKINFO), link);
     return link;
 }
+
+std::optional<uint32_t> parse_link_removal(const NetlinkMessage &message)
+{
+    const nlmsghdr *header = message_header(message, sizeof(ifinfomsg));
+    if (!header || header->nlmsg_type != RTM_DELLINK)
+        return std::nullopt;
+    const auto *info = reinterpret_cast<const ifinfomsg *>(reinterpret_cast<const uint8_t *>(header) + NLMSG_HDRLEN);
+    if (info->ifi_index <= 0)
+        return std::nullopt;
+    return static_cast<uint32_t>(info->ifi_index);
+}

@@ -1,6 +1,7 @@
 // rtnetlink link messages: the dump of every interface, one interface by
 // index, setting an interface's alias; and a link message read into a record
-// (names, addresses, parent device, CAN controller modes). Pure.
+// (names, addresses, parent device, CAN controller modes), or a removal into
+// the index it names. Pure.
 #pragma once
 
 #include <array>
@@ -47,3 +48,7 @@ NetlinkMessage build_set_alias_request(uint32_t index, std::string_view alias);
 // An RTM_NEWLINK message (a dump entry, a reply or a notification); nothing
 // when it is not one or lacks the index or the name.
 std::optional<HostLink> parse_link_message(const NetlinkMessage &message);
+
+// An RTM_DELLINK message (the interface went away): its index; nothing when
+// it is not one or names no valid index.
+std::optional<uint32_t> parse_link_removal(const NetlinkMessage &message);

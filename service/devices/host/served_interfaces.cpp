@@ -11,14 +11,7 @@
 
 std::string shown(std::string_view raw)
 {
-    std::string text = printable_name(raw);
-    if (text.size() > kMaxNameBytes) {
-        size_t end = kMaxNameBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        text.resize(end);
-    }
-    return text;
+    return clipped_name(printable_name(raw));
 }
 
 std::string target_of(const HostLink &link)

@@ -1,6 +1,6 @@
 // The link-mode word as a setting, and back: auto-negotiation limited to some
 // speeds and roles, or one fixed speed and role; always full duplex. The
-// Ethernet modes dialog's choices (mode_word_codec.h) and the command line's
+// Ethernet modes dialog's choices (mode_word_choices.h) and the command line's
 // "aneg ... / fixed ..." syntax are two views of this one codec.
 #pragma once
 

@@ -21,3 +21,7 @@ Ttw_status check_name(std::string_view name);
 // control character becomes U+FFFD; the rest stays. The length is kept as it
 // comes (each replaced character takes 3 bytes).
 std::string printable_name(std::string_view text);
+
+// Text cut to at most 63 bytes, on a character boundary (a multi-byte UTF-8
+// sequence is dropped whole, never split).
+std::string clipped_name(std::string text);

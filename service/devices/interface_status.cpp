@@ -1,4 +1,4 @@
-#include "devices/link_state.h"
+#include "devices/interface_status.h"
 
 #include "devices/interface_link.h"
 #include "tidewell/interface_status_record.h"

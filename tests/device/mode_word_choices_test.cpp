@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "tidewell/mode_word_codec.h"
+#include "tidewell/mode_word_choices.h"
 
 namespace {
 
 // The choice a fresh dialog decodes a word into, and the word it then encodes.
-struct CodecCase {
+struct ChoiceCase {
     uint32_t word;
     EthModeChoice decoded;
     uint32_t encoded;
@@ -17,9 +17,9 @@ constexpr EthModeChoice aneg(bool s100, bool s1000, bool leader, bool follower)
     return {true, s100, s1000, leader, follower, FixedModeNone};
 }
 
-TEST(ModeWordCodec, DecodesAndEncodesEveryNotableWord)
+TEST(ModeWordChoices, DecodesAndEncodesEveryNotableWord)
 {
-    const CodecCase cases[] = {
+    const ChoiceCase cases[] = {
         {0x282, fixed(0), 0x282},
         {0x182, fixed(1), 0x182},
         {0x284, fixed(2), 0x284},
@@ -44,7 +44,7 @@ TEST(ModeWordCodec, DecodesAndEncodesEveryNotableWord)
     }
 }
 
-TEST(ModeWordCodec, DecodingKeepsTheControlsOfTheOtherMode)
+TEST(ModeWordChoices, DecodingKeepsTheControlsOfTheOtherMode)
 {
     EthModeChoice start = aneg(true, false, true, false);
     start.fixedItem = 3;
@@ -58,7 +58,7 @@ TEST(ModeWordCodec, DecodingKeepsTheControlsOfTheOtherMode)
     EXPECT_EQ(decode_mode_word(0x2, start).fixedItem, 3);
 }
 
-TEST(ModeWordCodec, EncodingIgnoresTheControlsOfTheModeNotChosen)
+TEST(ModeWordChoices, EncodingIgnoresTheControlsOfTheModeNotChosen)
 {
     EthModeChoice c = aneg(true, false, false, true);
     c.fixedItem = 2;
@@ -67,7 +67,7 @@ TEST(ModeWordCodec, EncodingIgnoresTheControlsOfTheModeNotChosen)
     EXPECT_EQ(encode_mode_word(c), 0x284u);
 }
 
-TEST(ModeWordCodec, OnlyAnIncompleteAutoNegotiationIsRefused)
+TEST(ModeWordChoices, OnlyAnIncompleteAutoNegotiationIsRefused)
 {
     EXPECT_TRUE(mode_choice_is_complete(fixed(FixedModeNone)));
     EXPECT_TRUE(mode_choice_is_complete(aneg(false, true, false, true)));

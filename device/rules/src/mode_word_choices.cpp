@@ -1,4 +1,4 @@
-#include "tidewell/mode_word_codec.h"
+#include "tidewell/mode_word_choices.h"
 
 #include <array>
 
