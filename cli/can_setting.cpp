@@ -86,3 +86,23 @@ CanSettings settings_to_send(const CanSettingRequest &request, const std::option
         settings.restart_ms = *request.restart_ms;
     return settings;
 }
+
+std::string can_run_difference(const CanSettingRequest &request, const CanSettings &in_force)
+{
+    std::string difference;
+    const auto add = [&difference](const char *what, const std::string &runs, const std::string &asked) {
+        if (runs == asked)
+            return;
+        difference += (difference.empty() ? "" : ", ") + std::string(what) + " " + runs + " (asked " + asked + ")";
+    };
+    if (request.bitrate)
+        add("bit rate", bitrate_text(in_force.bitrate), bitrate_text(*request.bitrate));
+    if (request.sample_point && *request.sample_point != 0)
+        add("sample point", sample_point_text(in_force.sample_point), sample_point_text(*request.sample_point));
+    if (request.data_bitrate && *request.data_bitrate != 0)
+        add("data bit rate", bitrate_text(in_force.data_bitrate), bitrate_text(*request.data_bitrate));
+    if (request.data_sample_point && *request.data_sample_point != 0)
+        add("data sample point", sample_point_text(in_force.data_sample_point),
+            sample_point_text(*request.data_sample_point));
+    return difference;
+}

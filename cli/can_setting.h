@@ -32,3 +32,9 @@ CanSettingRequest parse_can_setting(const std::vector<std::string> &words);
 // CliError where the result names no bit rate, or a data sample point without
 // a data phase.
 CanSettings settings_to_send(const CanSettingRequest &request, const std::optional<CanSettings> &in_force);
+
+// Where the controller runs other than the request asked (a rate or sample
+// point it can only approximate): "bit rate 888.888 kbit/s (asked 920 kbit/s),
+// sample point 55.5 % (asked 60 %)"; empty when it runs what was asked. Only
+// what the request names is compared.
+std::string can_run_difference(const CanSettingRequest &request, const CanSettings &in_force);

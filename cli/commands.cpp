@@ -205,6 +205,10 @@ void run_set_can(const CommandLine &cl, const Address &address, const CanSetting
     const CanSettings wanted = settings_to_send(request, library.can_settings_if_any(device, interface_));
     library.set_can_settings(device, interface_, wanted);
     const CanSettings in_force = library.can_settings(device, interface_);
+    // A controller that can only come near what was asked runs that: the bus's
+    // other nodes must be told.
+    if (const std::string difference = can_run_difference(request, in_force); !difference.empty())
+        std::cerr << "pellionctl: warning: the controller runs " << difference << "\n";
     if (cl.json) {
         print_json(out, {{"device", device},
                          {"interface", interface_},
@@ -222,14 +226,8 @@ constexpr std::chrono::milliseconds kCableTestPoll{200};
 void run_cable_test(const CommandLine &cl, const Address &address, std::ostream &out)
 {
     LibraryCalls library;
-    const ResolvedAddress target = library.resolve(address);
-    const uint16_t device = target.device;
-    const uint16_t interface_ = *target.interface_;
-    const Ttw_interface_type type = library.interface_status(device, interface_).type_;
-    if (!is_ethernet_type(type))
-        throw usage_error("interface " + address_text(device, interface_) + " is " +
-                          tw_interface_type_to_str(type).toStdString() +
-                          ": cable tests apply to Ethernet interfaces only");
+    const auto [device, interface_, type] =
+        interface_of_kind(library, address, is_ethernet_type, "cable tests apply to Ethernet interfaces only");
     library.start_cable_test(device, interface_);
     if (isatty(STDERR_FILENO))
         std::cerr << "Testing the cable of " << address_text(device, interface_)

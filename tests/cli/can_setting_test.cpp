@@ -112,3 +112,27 @@ TEST(CanSetting, RefusesAMergeThatNamesNoRateOrNoDataPhase)
         [&] { settings_to_send(parse_can_setting({"dbitrate=0", "dsample-point=0.8"}), classic); },
         "dbitrate=0 turns it off");
 }
+
+// What set-can warns of: only what was asked and runs otherwise.
+TEST(CanSetting, SaysWhereTheControllerRunsOtherThanAsked)
+{
+    const struct {
+        std::vector<std::string> words;
+        CanSettings in_force;
+        std::string difference;
+    } cases[] = {
+        {{"bitrate=920000", "sample-point=0.600"}, {888888, 555, 0, 0, 0},
+         "bit rate 888.888 kbit/s (asked 920 kbit/s), sample point 55.5 % (asked 60 %)"},
+        {{"sample-point=0.999"}, {1000000, 875, 0, 0, 0}, "sample point 87.5 % (asked 99.9 %)"},
+        {{"bitrate=500k"}, {500000, 875, 0, 0, 0}, ""},
+        // A sample point not asked for is the controller's to choose.
+        {{"bitrate=500k"}, {500000, 800, 0, 0, 0}, ""},
+        {{"dbitrate=2M", "dsample-point=0.7"}, {500000, 875, 2000000, 750, 0},
+         "data sample point 75 % (asked 70 %)"},
+        {{"dbitrate=0"}, {500000, 875, 0, 0, 0}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        EXPECT_EQ(can_run_difference(parse_can_setting(c.words), c.in_force), c.difference);
+    }
+}

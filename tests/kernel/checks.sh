@@ -386,6 +386,7 @@ check_can_kept() {
   # Approximated: taken, and the log says what runs.
   ctl set-can 3/0 bitrate=920000 sample-point=0.6
   check can-approximated/answered "exit $rc $out" is "$rc" 0
+  check can-approximated/warned "$out" has "$out" "pellionctl: warning: the controller runs bit rate 888.888 kbit/s (asked 920 kbit/s), sample point 55.5 % (asked 60 %)"
   check can-approximated/runs "$(can_timing)" has "$(can_timing) " "bitrate 888888 sample-point 0.555 "
   # A restart by hand is for a bus-off controller only (QEMU's bus makes no
   # errors, so can0 stays error-active): refused with the state, left alone.
