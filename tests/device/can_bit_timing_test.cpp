@@ -79,6 +79,12 @@ TEST(CanBitTiming, RefusesWhatTheKernelRefusesNamingTheNearestRates)
     const CanTimingOutcome outcome = calculate_can_timing(absurd, kSja1000Clock, 500'000, 0, 0);
     EXPECT_FALSE(outcome.timing);
     EXPECT_EQ(can_timing_refusal(outcome, 500'000), "the controller cannot run 500 kbit/s");
+    // A prescaler range as wide as 32 bits with the fastest clock: the nearest
+    // rates are found at once, not by a walk through every prescaler (minutes).
+    const CanTimingLimits wide_prescaler{1, 16, 1, 8, 4, 1, UINT32_MAX, 1};
+    const CanTimingOutcome slow = calculate_can_timing(wide_prescaler, UINT32_MAX, 7, 0, 0);
+    EXPECT_EQ(slow.nearest_below, 7u);
+    EXPECT_EQ(slow.nearest_above, 7u);
 }
 
 // The kernel's limit is "more than 5.0 %": 5.0 runs, 5.1 does not. A 16 MHz

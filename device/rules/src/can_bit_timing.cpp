@@ -1,5 +1,6 @@
 #include "tidewell/can_bit_timing.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -57,24 +58,35 @@ SegmentChoice update_sample_point(const CanTimingLimits &limits, uint32_t nomina
     return best;
 }
 
-// The rates next to `bitrate` among every prescaler and bit length the limits allow.
+// The rates next to `bitrate` among every prescaler and bit length the limits
+// allow. A rate falls as the prescaler grows, so for each bit length the
+// nearest rate at or above is at the largest prescaler up to
+// clock / (bitrate * bit), the nearest at or below at the smallest one past
+// clock / ((bitrate + 1) * bit): two prescalers a bit length, never a walk
+// through every prescaler (limits as wide as 32 bits would take minutes).
 void find_nearest_rates(const CanTimingLimits &limits, uint32_t clock_hz, uint32_t bitrate, CanTimingOutcome &outcome)
 {
     const uint64_t inc = limits.brp_inc ? limits.brp_inc : 1;
-    const uint64_t first_brp = ((uint64_t(limits.brp_min) + inc - 1) / inc) * inc;
+    const uint64_t rounded_min = ((uint64_t(limits.brp_min) + inc - 1) / inc) * inc;
+    const uint64_t first_brp = rounded_min ? rounded_min : inc;
     const uint64_t shortest_bit = kSyncSeg + uint64_t(limits.tseg1_min) + limits.tseg2_min;
     const uint64_t longest_bit = kSyncSeg + uint64_t(limits.tseg1_max) + limits.tseg2_max;
+    const uint64_t clock = clock_hz;
     // Past the clock every rate is 0: no prescaler beyond it runs anything.
-    for (uint64_t brp = first_brp ? first_brp : inc; brp <= limits.brp_max && brp * shortest_bit <= clock_hz;
-         brp += inc) {
-        for (uint64_t bit = shortest_bit; bit <= longest_bit && brp * bit <= clock_hz; ++bit) {
-            const uint64_t rate = clock_hz / (brp * bit);
-            if (rate == 0)
-                continue;
-            if (rate <= bitrate && (!outcome.nearest_below || rate > *outcome.nearest_below))
-                outcome.nearest_below = static_cast<uint32_t>(rate);
-            if (rate >= bitrate && (!outcome.nearest_above || rate < *outcome.nearest_above))
+    for (uint64_t bit = shortest_bit; bit <= longest_bit && first_brp * bit <= clock; ++bit) {
+        const uint64_t highest = std::min<uint64_t>(clock / (uint64_t(bitrate) * bit), limits.brp_max);
+        if (highest >= first_brp) {
+            const uint64_t brp = first_brp + (highest - first_brp) / inc * inc;
+            const uint64_t rate = clock / (brp * bit);
+            if (!outcome.nearest_above || rate < *outcome.nearest_above)
                 outcome.nearest_above = static_cast<uint32_t>(rate);
+        }
+        const uint64_t past = clock / ((uint64_t(bitrate) + 1) * bit) + 1;
+        const uint64_t brp = past <= first_brp ? first_brp : first_brp + (past - first_brp + inc - 1) / inc * inc;
+        if (brp <= limits.brp_max && brp * bit <= clock) {
+            const uint64_t rate = clock / (brp * bit);
+            if (!outcome.nearest_below || rate > *outcome.nearest_below)
+                outcome.nearest_below = static_cast<uint32_t>(rate);
         }
     }
 }
