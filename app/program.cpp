@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <fstream>
-#include <sstream>
 
 #include <QApplication>
 #include <QFont>
 
 #include "main.h"
-#include "protocol/service_address.h"
+#include "tidewell/service_host_check.h"
 #include "remote_bench.h"
 #include "start_request.h"
 
@@ -80,23 +78,6 @@ void pass_on_held_messages(QtMessageHandler handler)
     held_messages.clear();
 }
 
-// Empty when `host` names a bench the library can reach; else why not.
-std::string host_error(const std::string &host)
-{
-    std::string error;
-    const auto read_file = [](const std::string &path) -> std::optional<std::string> {
-        std::ifstream file(path);
-        if (!file)
-            return std::nullopt;
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    };
-    protocol::resolve_service_host(host, protocol::bench_aliases_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")),
-                                   read_file, error);
-    return error;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,7 +96,7 @@ int main(int argc, char **argv)
     }
     const BenchArgument bench = bench_argument(arguments);
     if (bench.host) {
-        const std::string error = bench.host->empty() ? "names no bench" : host_error(*bench.host);
+        const std::string error = bench.host->empty() ? "names no bench" : service_host_error(*bench.host);
         if (!error.empty()) {
             std::fprintf(stderr, "pellion-setter: -H: %s\n", error.c_str());
             return 2;
