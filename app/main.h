@@ -110,6 +110,13 @@ public:
     // The popup opens on `clicked` (null: on no node): the CAN settings entry
     // acts on it until the popup opens again or the selection changes.
     void CanSettingsPopupOn(QTreeWidgetItem *clicked);
+    // After it (main_t1_dialogs.cpp), on the same node: the PLCA settings
+    // dialog of a 10BASE-T1S port ("PLCA settings of T1S 2…").
+    QAction *PlcaSettingsAction = nullptr;
+    CommandMenuEntry *PlcaSettings1 = nullptr;
+    // Enables PlcaSettingsAction on a 10BASE-T1S node only and names the node.
+    void PlcaSettingsUpdate();
+    void PlcaSettingsActionExecute();
 
     ConsoleWindow *consoleWindow() const { return Console; }
     // The node the commands and the detail list act on: the current node when

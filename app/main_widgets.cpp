@@ -158,6 +158,14 @@ void TTMainForm::buildActions()
         if (CanSettingsAction->isEnabled())
             CanSettingsActionExecute();
     });
+    PlcaSettingsAction = new QAction(QStringLiteral("PLCA settings\u2026"), this);
+    PlcaSettingsAction->setObjectName(QStringLiteral("PlcaSettingsAction"));
+    PlcaSettingsAction->setEnabled(false);
+    connect(PlcaSettingsAction, &QAction::triggered, this, [this] {
+        PlcaSettingsUpdate();
+        if (PlcaSettingsAction->isEnabled())
+            PlcaSettingsActionExecute();
+    });
 }
 
 void TTMainForm::buildButtonPanel()
@@ -226,6 +234,7 @@ void TTMainForm::buildDevicePage()
         CanSettingsPopupOn(DeviceTreeview->itemAt(at));
         ActionList1Update();
         CanSettingsUpdate();
+        PlcaSettingsUpdate();
         DeviceTreeviewPopup->popup(DeviceTreeview->viewport()->mapToGlobal(at));
     });
 
@@ -324,8 +333,10 @@ void TTMainForm::buildPopup()
     Setmodes1 = entry("Setmodes1", SetModesAction);
     Rename1 = entry("Rename1", RenameAction);
     CanSettings1 = entry("CanSettings1", CanSettingsAction);
+    PlcaSettings1 = entry("PlcaSettings1", PlcaSettingsAction);
     // Set modes comes before Rename here, unlike on the toolbar.
     DeviceTreeviewPopup->addActions({Refresh1, Identify1, Setmodes1, Rename1});
     DeviceTreeviewPopup->addSeparator();
     DeviceTreeviewPopup->addAction(CanSettings1);
+    DeviceTreeviewPopup->addAction(PlcaSettings1);
 }

@@ -94,6 +94,17 @@ Ttw_status find_can_interface(uint16_t device, uint16_t interface_, uint32_t str
     return struct_size < record_size ? TW_STATUS_INVALID_ARGUMENT : TW_STATUS_SUCCESS;
 }
 
+// The T1 calls answer Ethernet interfaces only, like the service.
+Ttw_status find_eth_interface(uint16_t device, uint16_t interface_, uint32_t struct_size,
+                              std::size_t record_size, Interface *&out)
+{
+    if (Ttw_status st = find_interface(device, interface_, out))
+        return st;
+    if (!is_ethernet_type(out->status.type_))
+        return TW_STATUS_INVALID_INTERFACE;
+    return struct_size < record_size ? TW_STATUS_INVALID_ARGUMENT : TW_STATUS_SUCCESS;
+}
+
 void copy_out(const std::string &bytes, char *buffer, uint64_t size)
 {
     // The bytes and one NUL, cut to the buffer: a full buffer gets no NUL.
@@ -293,6 +304,70 @@ Ttw_status tw_get_can_bus_state(uint16_t device, uint16_t interface_, Ttw_can_bu
         return st;
     *state = i->can_bus;
     state->struct_size = sizeof *state;
+    return TW_STATUS_SUCCESS;
+}
+
+
+Ttw_status tw_get_eth_diagnostics(uint16_t device, uint16_t interface_, Ttw_eth_diagnostics *diagnostics)
+{
+    if (Ttw_status st = enter("tw_get_eth_diagnostics", {device, interface_}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_eth_interface(device, interface_, diagnostics->struct_size, sizeof *diagnostics, i))
+        return st;
+    *diagnostics = i->eth_diagnostics;
+    diagnostics->struct_size = sizeof *diagnostics;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_start_cable_test(uint16_t device, uint16_t interface_)
+{
+    if (Ttw_status st = enter("tw_start_cable_test", {device, interface_}))
+        return st;
+    Interface *i = nullptr;
+    return find_eth_interface(device, interface_, 0, 0, i);
+}
+
+Ttw_status tw_get_cable_test_result(uint16_t device, uint16_t interface_, Ttw_cable_test_result *result)
+{
+    if (Ttw_status st = enter("tw_get_cable_test_result", {device, interface_}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_eth_interface(device, interface_, result->struct_size, sizeof *result, i))
+        return st;
+    *result = i->cable_test;
+    result->struct_size = sizeof *result;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_get_plca_settings(uint16_t device, uint16_t interface_, Ttw_plca_settings *settings)
+{
+    if (Ttw_status st = enter("tw_get_plca_settings", {device, interface_}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_eth_interface(device, interface_, settings->struct_size, sizeof *settings, i))
+        return st;
+    *settings = i->plca;
+    settings->struct_size = sizeof *settings;
+    return TW_STATUS_SUCCESS;
+}
+
+Ttw_status tw_set_plca_settings(uint16_t device, uint16_t interface_, const Ttw_plca_settings *settings)
+{
+    if (Ttw_status st = enter("tw_set_plca_settings",
+                              {device, interface_, settings->enabled, settings->node_id, settings->node_count,
+                               settings->to_timer, settings->burst_count, settings->burst_timer}))
+        return st;
+    Interface *i = nullptr;
+    if (Ttw_status st = find_eth_interface(device, interface_, settings->struct_size, sizeof *settings, i))
+        return st;
+    Ttw_plca_settings &in = i->plca;
+    in.enabled = settings->enabled;
+    in.node_id = settings->node_id;
+    in.node_count = settings->node_count;
+    in.to_timer = settings->to_timer;
+    in.burst_count = settings->burst_count;
+    in.burst_timer = settings->burst_timer;
     return TW_STATUS_SUCCESS;
 }
 

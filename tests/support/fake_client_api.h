@@ -1,4 +1,4 @@
-// An in-process stand-in for the 17 library functions and the CAN calls, for unit tests that
+// An in-process stand-in for the 17 library functions, the CAN and the T1 calls, for unit tests that
 // must provoke exact call orders and odd library replies. Link the target
 // fake_client_api instead of the real client library.
 #pragma once
@@ -22,6 +22,11 @@ struct Interface {
     // (struct_size is ignored here).
     Ttw_can_settings can_settings{};
     Ttw_can_bus_state can_bus{};
+    // Ethernet interfaces: what the T1 calls answer (struct_size ignored);
+    // a PLCA write stores the six values it sets.
+    Ttw_eth_diagnostics eth_diagnostics{};
+    Ttw_cable_test_result cable_test{};
+    Ttw_plca_settings plca{};
 };
 
 // A name read hands out the name bytes plus one NUL, cut to the buffer size:
