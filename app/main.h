@@ -110,8 +110,14 @@ public:
     // The popup opens on `clicked` (null: on no node): the CAN settings entry
     // acts on it until the popup opens again or the selection changes.
     void CanSettingsPopupOn(QTreeWidgetItem *clicked);
-    // After it (main_t1_dialogs.cpp), on the same node: the PLCA settings
-    // dialog of a 10BASE-T1S port ("PLCA settings of T1S 2…").
+    // After it (main_t1_dialogs.cpp), on the same node: the diagnostics
+    // dialog of an Ethernet port ("Diagnostics of T1 0…") and the PLCA
+    // settings dialog of a 10BASE-T1S port ("PLCA settings of T1S 2…").
+    QAction *DiagnosticsAction = nullptr;
+    CommandMenuEntry *Diagnostics1 = nullptr;
+    // Enables DiagnosticsAction on an Ethernet interface node only and names the node.
+    void DiagnosticsUpdate();
+    void DiagnosticsActionExecute();
     QAction *PlcaSettingsAction = nullptr;
     CommandMenuEntry *PlcaSettings1 = nullptr;
     // Enables PlcaSettingsAction on a 10BASE-T1S node only and names the node.

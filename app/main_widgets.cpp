@@ -158,6 +158,14 @@ void TTMainForm::buildActions()
         if (CanSettingsAction->isEnabled())
             CanSettingsActionExecute();
     });
+    DiagnosticsAction = new QAction(QStringLiteral("Diagnostics\u2026"), this);
+    DiagnosticsAction->setObjectName(QStringLiteral("DiagnosticsAction"));
+    DiagnosticsAction->setEnabled(false);
+    connect(DiagnosticsAction, &QAction::triggered, this, [this] {
+        DiagnosticsUpdate();
+        if (DiagnosticsAction->isEnabled())
+            DiagnosticsActionExecute();
+    });
     PlcaSettingsAction = new QAction(QStringLiteral("PLCA settings\u2026"), this);
     PlcaSettingsAction->setObjectName(QStringLiteral("PlcaSettingsAction"));
     PlcaSettingsAction->setEnabled(false);
@@ -234,6 +242,7 @@ void TTMainForm::buildDevicePage()
         CanSettingsPopupOn(DeviceTreeview->itemAt(at));
         ActionList1Update();
         CanSettingsUpdate();
+        DiagnosticsUpdate();
         PlcaSettingsUpdate();
         DeviceTreeviewPopup->popup(DeviceTreeview->viewport()->mapToGlobal(at));
     });
@@ -333,10 +342,12 @@ void TTMainForm::buildPopup()
     Setmodes1 = entry("Setmodes1", SetModesAction);
     Rename1 = entry("Rename1", RenameAction);
     CanSettings1 = entry("CanSettings1", CanSettingsAction);
+    Diagnostics1 = entry("Diagnostics1", DiagnosticsAction);
     PlcaSettings1 = entry("PlcaSettings1", PlcaSettingsAction);
     // Set modes comes before Rename here, unlike on the toolbar.
     DeviceTreeviewPopup->addActions({Refresh1, Identify1, Setmodes1, Rename1});
     DeviceTreeviewPopup->addSeparator();
     DeviceTreeviewPopup->addAction(CanSettings1);
+    DeviceTreeviewPopup->addAction(Diagnostics1);
     DeviceTreeviewPopup->addAction(PlcaSettings1);
 }

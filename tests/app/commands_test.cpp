@@ -330,11 +330,12 @@ TEST_F(CommandTest, ThePopupListsRefreshIdentifySetModesRename)
     const QList<QAction *> entries = form->DeviceTreeviewPopup->actions().mid(0, 4);
     EXPECT_EQ(entries, (QList<QAction *>{form->Refresh1, form->Identify1, form->Setmodes1,
                                          form->Rename1}));
-    // Beyond the four, set apart: the CAN settings, then the PLCA settings.
-    ASSERT_EQ(form->DeviceTreeviewPopup->actions().size(), 7);
+    // Beyond the four, set apart: the CAN settings, the diagnostics, the PLCA settings.
+    ASSERT_EQ(form->DeviceTreeviewPopup->actions().size(), 8);
     EXPECT_TRUE(form->DeviceTreeviewPopup->actions()[4]->isSeparator());
     EXPECT_EQ(form->DeviceTreeviewPopup->actions()[5], form->CanSettings1);
-    EXPECT_EQ(form->DeviceTreeviewPopup->actions()[6], form->PlcaSettings1);
+    EXPECT_EQ(form->DeviceTreeviewPopup->actions()[6], form->Diagnostics1);
+    EXPECT_EQ(form->DeviceTreeviewPopup->actions()[7], form->PlcaSettings1);
     EXPECT_EQ(form->CanSettings1->text(), QStringLiteral("CAN settings\u2026"));
     const QList<QAction *> commands{form->RefreshAction, form->IdentifyAction,
                                     form->SetModesAction, form->RenameAction};
