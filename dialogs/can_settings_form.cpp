@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "error_message.h"
+#include "call_failure.h"
 #include "form_setup.h"
 #include "labelled_edit.h"
 #include "modal_result.h"
@@ -46,14 +47,6 @@ std::string edit_text(const LabelledEdit *edit)
 }
 
 // "Writing the settings failed: TW_STATUS_... (13): why", the reason when there is one.
-QString call_failure(const char *what, const Outcome &outcome)
-{
-    const QString failure = QStringLiteral("%1 failed: %2 (%3)")
-                                .arg(QLatin1String(what), tw_status_type_to_str(outcome.status))
-                                .arg(outcome.status);
-    return outcome.reason.empty() ? failure : failure + QStringLiteral(": ") + text_of(outcome.reason);
-}
-
 } // namespace
 
 TCanSettingsFrm::TCanSettingsFrm(QWidget *owner) : TModalForm(owner)

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "call_failure.h"
 #include "form_setup.h"
 #include "labelled_edit.h"
 #include "modal_result.h"
@@ -35,14 +36,6 @@ LabelledEdit *value_field(const QString &caption, const QString &accessibleName,
 QString text_of(const std::string &text)
 {
     return QString::fromStdString(text);
-}
-
-QString call_failure(const char *what, const Outcome &outcome)
-{
-    const QString failure = QStringLiteral("%1 failed: %2 (%3)")
-                                .arg(QLatin1String(what), tw_status_type_to_str(outcome.status))
-                                .arg(outcome.status);
-    return outcome.reason.empty() ? failure : failure + QStringLiteral(": ") + text_of(outcome.reason);
 }
 
 // "no-cable" or "autoneg (no-partner-detected)".

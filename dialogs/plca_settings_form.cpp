@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "error_message.h"
+#include "call_failure.h"
 #include "form_setup.h"
 #include "labelled_edit.h"
 #include "modal_result.h"
@@ -37,15 +38,6 @@ std::optional<uint32_t> whole_number(const LabelledEdit *edit)
     bool ok = false;
     const uint32_t value = edit->text().trimmed().toUInt(&ok, 10);
     return ok ? std::optional<uint32_t>(value) : std::nullopt;
-}
-
-QString call_failure(const char *what, const Outcome &outcome)
-{
-    const QString failure = QStringLiteral("%1 failed: %2 (%3)")
-                                .arg(QLatin1String(what), tw_status_type_to_str(outcome.status))
-                                .arg(outcome.status);
-    return outcome.reason.empty() ? failure
-                                  : failure + QStringLiteral(": ") + QString::fromStdString(outcome.reason);
 }
 
 } // namespace
